@@ -1,0 +1,37 @@
+#pragma once
+// Console services: keys, cursor, screen, border, snapshot, alarm, numbers.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "platform/keyboard.hpp"
+
+namespace talvek {
+
+struct Editor;
+
+platform::KeyWord read_key(Editor& editor);
+std::optional<platform::KeyWord> key_waiting(Editor& editor);
+void set_keyboard_rate(Editor& editor);
+void set_cursor(Editor& editor, int row, int column);
+void hide_cursor(Editor& editor);
+void normal_cursor_shape(Editor& editor);
+void insert_cursor_shape(Editor& editor);
+void clear_screen(Editor& editor);
+void set_border_colour(Editor& editor);
+void save_screen(Editor& editor);
+void restore_screen(Editor& editor);
+void sound_alarm(Editor& editor);
+
+// Decimal digits of a 16-bit value, most significant first, no leading zeros.
+struct NumberText {
+    std::array<char, 5> digits{};
+    int count = 0;
+    std::string_view view() const { return {digits.data(), static_cast<std::size_t>(count)}; }
+};
+NumberText number_text(std::uint16_t value);
+// Exactly 5 characters: the digits followed by blanks.
+std::array<char, 5> number_field(std::uint16_t value);
+
+}  // namespace talvek

@@ -1,0 +1,33 @@
+#pragma once
+// What the data area shows of the text and where the cursor stands in it.
+#include <cstdint>
+
+namespace talvek {
+
+inline constexpr int data_first_row = 2;
+inline constexpr int data_last_row = 23;
+inline constexpr int data_rows = 22;
+inline constexpr int message_row = 24;
+
+struct MarkedRange {
+    bool active = false;
+    std::uint16_t first = 0;
+    std::uint16_t last = 0;
+    char mark = ' ';  // 'd', 'm' or 'c'
+};
+
+struct WindowState {
+    std::uint16_t top_line = 1;
+    std::uint16_t bottom_line = 0;
+    std::uint16_t current_line = 1;
+    int cursor_row = data_first_row;
+    int cursor_column = 1;       // 1..window width
+    int horizontal_offset = 0;   // text columns scrolled off to the left
+    int window_width = 73;
+    int first_text_column = 7;
+    MarkedRange range{};
+    int mode_shown = 0;
+    bool name_changed = false;   // the file name is drawn in the normal colour
+};
+
+}  // namespace talvek

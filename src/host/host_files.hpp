@@ -1,0 +1,44 @@
+#pragma once
+// The DOS file service on Linux. Drive C: is the start-up directory; paths outside it are mounted
+// as further drives. DOS names map to host names case-insensitively, with stable 8.3 aliases.
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "platform/files.hpp"
+
+namespace talvek::host {
+
+class HostFileSystem final : public platform::FileSystem {
+public:
+    explicit HostFileSystem(std::filesystem::path startup_dir);
+    ~HostFileSystem() override;
+
+    // Turns a command-line argument (a host path, relative to the start-up directory or
+    // absolute) into its DOS path, mounting the directory as the next free drive when it lies
+    // outside the start-up directory. Wildcards are kept, upper-cased.
+    std::string map_argument(std::string_view host_path);
+
+    std::uint8_t current_drive() override;
+    platform::Result<std::string> current_directory(std::uint8_t drive) override;
+    platform::Result<platform::FoundFile> find_first(std::string_view pattern, std::uint8_t attributes) override;
+    platform::Result<platform::FoundFile> find_next() override;
+    platform::Result<platform::FileHandle> open(std::string_view path, platform::OpenMode mode) override;
+    platform::Result<platform::FileHandle> create(std::string_view path, std::uint8_t attributes) override;
+    platform::Result<std::uint16_t> read(platform::FileHandle handle, std::span<std::uint8_t> buffer) override;
+    platform::Result<std::uint16_t> write(platform::FileHandle handle, std::span<const std::uint8_t> bytes) override;
+    platform::Result<std::uint32_t> seek(platform::FileHandle handle, std::int32_t offset, platform::SeekFrom from) override;
+    platform::DosError close(platform::FileHandle handle) override;
+    platform::DosError remove(std::string_view path) override;
+    platform::DosError rename(std::string_view from, std::string_view to) override;
+    platform::Result<platform::FileHandle> create_replacement(std::string_view path) override;
+    platform::DosError commit_replacement(platform::FileHandle handle, std::string_view backup_path) override;
+    void abandon_replacement(platform::FileHandle handle) override;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace talvek::host

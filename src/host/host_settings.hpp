@@ -1,0 +1,23 @@
+#pragma once
+// The settings file's place on Linux: $XDG_CONFIG_HOME/talvek/talvek.dat.
+#include <filesystem>
+
+#include "platform/settings_storage.hpp"
+
+namespace talvek::host {
+
+class HostSettingsStorage final : public platform::SettingsStorage {
+public:
+    explicit HostSettingsStorage(std::filesystem::path file);
+    // $XDG_CONFIG_HOME/talvek/talvek.dat, or ~/.config/talvek/talvek.dat when it is unset or relative.
+    static std::filesystem::path default_location();
+
+    platform::Result<std::vector<std::uint8_t>> read(std::size_t limit) override;
+    platform::DosError remove() override;
+    platform::DosError write(std::span<const std::uint8_t> image) override;
+
+private:
+    std::filesystem::path file_;
+};
+
+}  // namespace talvek::host

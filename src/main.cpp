@@ -1,0 +1,2 @@
+// Temporary: replaced by the terminal front end.
+int main() { return 0; }

@@ -1,0 +1,71 @@
+#pragma once
+// DOS file and directory services. Paths are DOS paths ("C:\SUB\NOTES.TXT", or relative to the
+// DOS current directory); names found are DOS 8.3 names in upper case.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/dos_error.hpp"
+
+namespace talvek::platform {
+
+using FileHandle = std::uint16_t;
+
+namespace attribute {
+inline constexpr std::uint8_t read_only = 0x01;
+inline constexpr std::uint8_t hidden = 0x02;
+inline constexpr std::uint8_t system = 0x04;
+inline constexpr std::uint8_t volume = 0x08;
+inline constexpr std::uint8_t directory = 0x10;
+inline constexpr std::uint8_t archive = 0x20;
+}  // namespace attribute
+
+enum class OpenMode : std::uint8_t { read = 0, write = 1, read_write = 2 };
+enum class SeekFrom : std::uint8_t { start = 0, current = 1, end = 2 };
+
+// One entry of a directory search (the search result area of services 4Eh/4Fh).
+struct FoundFile {
+    std::uint8_t attributes = 0;
+    std::uint16_t time = 0;  // DOS packed time: hours << 11 | minutes << 5 | seconds / 2
+    std::uint16_t date = 0;  // DOS packed date: (year - 1980) << 9 | month << 5 | day
+    std::uint32_t size = 0;
+    std::string name;  // "NAME.EXT", at most 12 characters
+};
+
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+
+    // Service 19h: 0 is A:, 2 is C:.
+    virtual std::uint8_t current_drive() = 0;
+    // Service 47h: the current directory of a drive (1 = A:, 0 = default) without drive letter and
+    // without leading backslash ("" for the root, "SUB\DEEPER" otherwise).
+    virtual Result<std::string> current_directory(std::uint8_t drive) = 0;
+
+    // Services 4Eh/4Fh. Entries whose attributes hold bits not in `attributes` (hidden, system,
+    // directory) are skipped, as DOS does; plain files are always found.
+    virtual Result<FoundFile> find_first(std::string_view pattern, std::uint8_t attributes) = 0;
+    virtual Result<FoundFile> find_next() = 0;
+
+    virtual Result<FileHandle> open(std::string_view path, OpenMode mode) = 0;
+    virtual Result<FileHandle> create(std::string_view path, std::uint8_t attributes) = 0;
+    // Reads and writes transfer at most 65,535 bytes; a short count is not an error.
+    virtual Result<std::uint16_t> read(FileHandle handle, std::span<std::uint8_t> buffer) = 0;
+    virtual Result<std::uint16_t> write(FileHandle handle, std::span<const std::uint8_t> bytes) = 0;
+    virtual Result<std::uint32_t> seek(FileHandle handle, std::int32_t offset, SeekFrom from) = 0;
+    virtual DosError close(FileHandle handle) = 0;
+    virtual DosError remove(std::string_view path) = 0;
+    virtual DosError rename(std::string_view from, std::string_view to) = 0;
+
+    // Saving without risk to the file: the replacement is written to a temporary file beside the
+    // file (through a symbolic link, beside its target) and only `commit_replacement` puts it in
+    // place, after flushing it to disk and, when `backup_path` is not empty, keeping the old file
+    // under that name. Until the commit the file is untouched; `abandon_replacement` removes the
+    // temporary file. A new file gets the permissions a created file gets; an existing one keeps its own.
+    virtual Result<FileHandle> create_replacement(std::string_view path) = 0;
+    virtual DosError commit_replacement(FileHandle handle, std::string_view backup_path) = 0;
+    virtual void abandon_replacement(FileHandle handle) = 0;
+};
+
+}  // namespace talvek::platform

@@ -1,0 +1,34 @@
+#pragma once
+// The BIOS keyboard: a queue of 16-bit key words (scan code high, character low).
+#include <cstdint>
+#include <optional>
+
+namespace talvek::platform {
+
+using KeyWord = std::uint16_t;
+
+constexpr std::uint8_t key_scan(KeyWord key) { return static_cast<std::uint8_t>(key >> 8); }
+constexpr std::uint8_t key_char(KeyWord key) { return static_cast<std::uint8_t>(key & 0xFF); }
+constexpr KeyWord key_word(std::uint8_t scan, std::uint8_t character) {
+    return static_cast<KeyWord>((scan << 8) | character);
+}
+
+// Standard services (01h/00h) report the separate cursor keys with character 0 and drop keys
+// that the old keyboard did not have; the enhanced ones (11h/10h) report everything as stored.
+enum class KeyService { standard, enhanced };
+
+class Keyboard {
+public:
+    virtual ~Keyboard() = default;
+    // The waiting key, without removing it (service 01h/11h).
+    virtual std::optional<KeyWord> key_status(KeyService service) = 0;
+    // Waits for a key and removes it (service 00h/10h).
+    virtual KeyWord read_key(KeyService service) = 0;
+    // Puts a key word at the end of the queue (service 05h); false when the buffer is full.
+    virtual bool store_keystroke(KeyWord key) = 0;
+    // Typematic delay and rate codes (service 03h); kept, a terminal cannot apply them.
+    virtual void set_typematic(std::uint8_t delay_code, std::uint8_t rate_code) = 0;
+    virtual void restore_typematic() = 0;
+};
+
+}  // namespace talvek::platform

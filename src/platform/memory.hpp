@@ -1,0 +1,59 @@
+#pragma once
+// DOS memory: blocks counted in 16-byte paragraphs, each costing one more paragraph for its header.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "platform/dos_error.hpp"
+
+namespace talvek::platform {
+
+using Paragraphs = std::uint32_t;
+inline constexpr std::uint32_t paragraph_bytes = 16;
+
+struct BlockHandle {
+    std::uint16_t id = 0;  // 0 is no block
+    friend bool operator==(const BlockHandle&, const BlockHandle&) = default;
+};
+
+struct ResizeOutcome {
+    DosError error = DosError::none;
+    Paragraphs largest = 0;  // with insufficient_memory: the largest size the block can have
+};
+
+// Emulated DOS memory with a fixed pool. The program's own block (its image plus whatever the
+// resize gives it) comes out of the same pool as the allocated blocks.
+class Memory {
+public:
+    // `free_after_program` is what is left for allocation once the program block is shrunk to
+    // its image plus `stack_room`.
+    Memory(Paragraphs image, Paragraphs free_after_image);
+
+    // Service 4Ah on the program's block.
+    ResizeOutcome resize_program(Paragraphs paragraphs);
+    Paragraphs program_image() const { return image_; }
+
+    // Service 48h: on insufficient memory the largest block that could be had is reported.
+    Result<BlockHandle> allocate(Paragraphs paragraphs, Paragraphs* largest = nullptr);
+    // Service 49h.
+    DosError release(BlockHandle block);
+    std::span<std::uint8_t> bytes(BlockHandle block);
+    std::span<const std::uint8_t> bytes(BlockHandle block) const;
+
+    Paragraphs free_paragraphs() const { return free_; }
+    std::size_t blocks_in_use() const;
+
+    // Test hook: refuse every allocation (as if another program held the memory).
+    void refuse_allocations(bool refuse) { refuse_ = refuse; }
+
+private:
+    Paragraphs image_;
+    Paragraphs pool_;              // all paragraphs beyond the image
+    Paragraphs program_extra_ = 0; // paragraphs the program block holds beyond its image
+    Paragraphs free_;
+    bool refuse_ = false;
+    std::vector<std::unique_ptr<std::vector<std::uint8_t>>> blocks_;  // index id-1
+};
+
+}  // namespace talvek::platform

@@ -1,0 +1,37 @@
+#pragma once
+// The 40-byte settings record: colours, alarm, keyboard rate, paging, printing and layout.
+#include <array>
+#include <cstdint>
+#include <span>
+
+namespace talvek {
+
+inline constexpr std::size_t settings_record_size = 40;
+
+struct SettingsRecord {
+    std::array<char, 10> profile_name{'(', 'n', 'o', 'n', 'e', ')', ' ', ' ', ' ', ' '};
+    std::uint8_t normal_colour = 0x1B;
+    std::uint8_t highlight_colour = 0x4F;
+    std::uint8_t border_colour = 0x07;
+    std::uint8_t make_backup = 0;
+    std::uint16_t page_amount = 11;
+    std::uint16_t alarm_length = 60;
+    std::uint16_t alarm_pitch = 340;
+    std::uint8_t print_heading = 1;
+    std::uint8_t print_line_numbers = 1;
+    std::uint16_t lines_per_page = 60;
+    std::uint8_t blanks_to_tabs = 0;
+    std::uint8_t keyboard_rate_choice = 0;
+    std::uint8_t keep_keyboard_rate = 0;
+    std::uint8_t hide_line_numbers = 0;  // the line-number setting: 1 hides them
+    std::uint8_t show_hidden_files = 0;
+    std::array<std::uint8_t, 11> reserved{};
+
+    friend bool operator==(const SettingsRecord&, const SettingsRecord&) = default;
+};
+
+// The record's byte layout (two-byte values little-endian), as kept in a profile slot.
+std::array<std::uint8_t, settings_record_size> encode_settings(const SettingsRecord& record);
+SettingsRecord decode_settings(std::span<const std::uint8_t, settings_record_size> bytes);
+
+}  // namespace talvek

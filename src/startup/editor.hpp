@@ -1,0 +1,33 @@
+#pragma once
+// The editor's whole state, in one object passed to every operation together with the machine.
+#include "console/command_field.hpp"
+#include "console/console_state.hpp"
+#include "console/window.hpp"
+#include "console/working_copy.hpp"
+#include "platform/machine.hpp"
+#include "settings/settings_record.hpp"
+#include "startup/file_state.hpp"
+#include "startup/flags.hpp"
+#include "startup/startup_env.hpp"
+#include "text/line_store.hpp"
+
+namespace talvek {
+
+struct Editor {
+    explicit Editor(platform::Machine& machine_) : machine(machine_) {}
+    Editor(const Editor&) = delete;
+    Editor& operator=(const Editor&) = delete;
+
+    platform::Machine& machine;
+    StartupEnv env{};
+    StateFlags flags{};
+    FileState file{};
+    SettingsRecord settings{};
+    ConsoleState console{};
+    CommandField command{};
+    WindowState window{};
+    WorkingCopy working{};
+    LineStore store{machine.memory, flags};
+};
+
+}  // namespace talvek
