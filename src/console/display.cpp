@@ -7,30 +7,27 @@
 #include <string_view>
 
 #include "console/console.hpp"
-#include "console/display_template.hpp"
 #include "console/templates.hpp"
 #include "startup/editor.hpp"
 
 namespace talvek {
 namespace {
 
-namespace dt = display_template;
-
 constexpr int widest_window = platform::screen_columns - prefix_width_without_numbers;  // 78
 
 // Both row templates start with their row byte, which is set before each use.
 constexpr auto bottom_of_data_template = [] {
-    dt::Builder<32> t;
-    t.run(0, 0, dt::normal, 32, '*');
-    t.continue_text(dt::normal, " BOTTOM OF DATA ");
-    t.continue_run(dt::normal, 32, '*', true);
-    return t.end();
+    TemplateBuilder<32> t;
+    t.horizontal(0, 0, tpl::normal, 32, '*');
+    t.then().continue_text(tpl::normal, " BOTTOM OF DATA ");
+    t.then().run(tpl::horizontal, tpl::normal, 32, '*');
+    return t.finish();
 }();
 
 constexpr auto blank_row_template = [] {
-    dt::Builder<8> t;
-    t.run(0, 0, dt::normal, platform::screen_columns, ' ');
-    return t.end();
+    TemplateBuilder<8> t;
+    t.horizontal(0, 0, tpl::normal, platform::screen_columns, ' ');
+    return t.finish();
 }();
 
 // Mode names by mode number 1 to 6, eight cells each, drawn from column 0 of the message row.
@@ -39,16 +36,16 @@ constexpr std::array<std::string_view, 6> mode_names{
 };
 
 template <std::size_t N>
-void render_with_row(Editor& editor, dt::Builder<N> row_template, int row) {
-    row_template.set(0, static_cast<std::uint8_t>(row));
+void render_with_row(Editor& editor, TemplateBuilder<N> row_template, int row) {
+    row_template.storage()[0] = static_cast<std::uint8_t>(row);
     render_template(editor, row_template.bytes());
 }
 
 // A highlighted text field of the message row holding `text` (five or eight cells).
 void render_status_field(Editor& editor, int column, std::string_view text) {
-    dt::Builder<16> field;
-    field.text(message_row, column, dt::highlight, text);
-    render_template(editor, field.end().bytes());
+    TemplateBuilder<16> field;
+    field.text(message_row, column, tpl::highlight, text);
+    render_template(editor, field.finish().bytes());
 }
 
 bool in_marked_range(const Editor& editor, int line) {
