@@ -13,8 +13,8 @@
 namespace talvek {
 namespace {
 
-constexpr std::uint8_t origin_none = 0;
-constexpr std::uint8_t origin_inserted = 3;
+// Lines of the file being edited carry no origin mark; inserted lines are marked "inserted".
+constexpr std::uint8_t origin_for(LoadForm form) { return form == LoadForm::opening ? 0 : 3; }
 constexpr int raw_line_length = 72;
 
 // Bytes that a file of one byte may hold as no more than its end.
@@ -123,7 +123,7 @@ bool load_file(Editor& editor, LoadForm form) {
     editor.file.truncated_lines = 0;
     editor.file.pending_message.reset();
     editor.load.lines_added = 0;
-    const std::uint8_t origin = form == LoadForm::opening ? origin_none : origin_inserted;
+    const std::uint8_t origin = origin_for(form);
 
     if (!find_path(editor)) return false;
 

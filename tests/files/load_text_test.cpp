@@ -119,7 +119,7 @@ TEST(TextLoading, OneLineOfFiveMegabytes) {
     EXPECT_EQ(loader.lines(), Lines{expected});
     EXPECT_EQ(loader.editor->file.truncated_lines, 1);
     EXPECT_EQ(loader.editor->store.longest_line_length(), 1024);
-    EXPECT_GT(loader.files.reads, 640) << "read in chunks of 8,192 bytes";
+    EXPECT_EQ(loader.files.reads, 640) << "read in chunks of 8,192 bytes";
 }
 
 TEST(TextLoading, LongestLineCountsTrailingBlanks) {
