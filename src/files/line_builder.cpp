@@ -17,6 +17,7 @@ constexpr int tab_width = 8;
 constexpr int raw_record_length = 72;
 
 // What a byte means to the text form of the builder.
+// Ordered so that the two kinds a line is mostly made of come first.
 enum class ByteKind : std::uint8_t { character, blank, tab, line_end, control };
 
 constexpr std::array<ByteKind, 256> byte_kinds = [] {
@@ -30,9 +31,9 @@ constexpr std::array<ByteKind, 256> byte_kinds = [] {
     return kinds;
 }();
 
-// Text: lines are gathered one at a time and stored as soon as they end. Blanks are not written
-// into the line until a character follows them, so trailing blanks cost nothing and a line keeps
-// its first `max_length` columns whatever its length.
+// Text: lines are gathered one at a time and stored as soon as they end. The line holds its first
+// `max_length` columns, blanks included; what lies past them is only counted. The line's length
+// is kept up to its last non-blank character, which drops the trailing blanks.
 class TextBuilder {
 public:
     TextBuilder(Editor& editor, std::uint8_t origin)
@@ -40,44 +41,65 @@ public:
           max_length_(std::clamp(editor.file.max_line_length, 1, talvek::max_line_length)) {}
 
     BuildStop feed(std::span<const std::uint8_t> bytes) {
-        for (const std::uint8_t b : bytes) {
-            if (at_line_start_) {
-                if (b == line_feed || b == ctrl_z) continue;
-                at_line_start_ = false;
+        const std::uint8_t* at = bytes.data();
+        const std::uint8_t* const end = at + bytes.size();
+        std::uint8_t* const line = line_.data();
+        const std::int64_t max = max_length_;
+        // Kept in locals in the loop: stores into the line could otherwise alias the members.
+        std::int64_t column = column_;
+        std::ptrdiff_t length = length_;
+        bool at_line_start = at_line_start_;
+        const auto keep = [&] {
+            column_ = column;
+            length_ = length;
+            at_line_start_ = at_line_start;
+        };
+        while (at != end) {
+            if (at_line_start) {
+                while (at != end && (*at == line_feed || *at == ctrl_z)) ++at;
+                if (at == end) break;
+                at_line_start = false;
             }
-            switch (byte_kinds[b]) {
-            case ByteKind::blank:
-                ++column_;
-                break;
-            case ByteKind::tab:
-                column_ += tab_width - column_ % tab_width;
-                break;
-            case ByteKind::line_end:
-                if (const BuildStop stop = end_line(); stop != BuildStop::complete) return stop;
-                break;
-            case ByteKind::control:
-                return BuildStop::control_bytes;
+            // Characters and blanks inside the maximum line length, the bulk of any text.
+            while (at != end && column < max && byte_kinds[*at] <= ByteKind::blank) {
+                const std::uint8_t b = *at++;
+                line[column++] = b;
+                if (b != ' ') length = static_cast<std::ptrdiff_t>(column);
+            }
+            if (at == end) break;
+            switch (byte_kinds[*at++]) {
             case ByteKind::character:
-                put(b);
+            case ByteKind::blank:
+                ++column;  // past the maximum line length: counted, not kept
                 break;
+            case ByteKind::tab: {
+                const std::int64_t stop = column + tab_width - column % tab_width;
+                for (; column < stop; ++column) {
+                    if (column < max) line[column] = ' ';
+                }
+                break;
+            }
+            case ByteKind::line_end: {
+                keep();
+                const BuildStop stop = end_line();
+                if (stop != BuildStop::complete) return stop;
+                column = 0;
+                length = 0;
+                at_line_start = true;
+                break;
+            }
+            case ByteKind::control:
+                keep();
+                return BuildStop::control_bytes;
             }
         }
+        keep();
         return BuildStop::complete;
     }
 
     BuildStop finish() { return at_line_start_ ? BuildStop::complete : end_line(); }
 
 private:
-    void put(std::uint8_t character) {
-        if (column_ < max_length_) {
-            const auto at = static_cast<std::size_t>(column_);
-            std::fill(line_.begin() + length_, line_.begin() + static_cast<std::ptrdiff_t>(at), ' ');
-            line_[at] = character;
-            length_ = static_cast<int>(at) + 1;
-        }
-        ++column_;
-    }
-
     BuildStop end_line() {
         const auto kept = static_cast<int>(std::min<std::int64_t>(column_, max_length_));
         LineStore& store = editor_.store;
