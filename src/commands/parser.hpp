@@ -18,12 +18,4 @@ bool execute_command_field(Editor& editor);
 // find for every other code.
 void dispatch_command(Editor& editor);
 
-// Forgets the marked range, redraws the prefix area and blanks the mode name; nothing when no
-// range is marked.
-void drop_marked_range(Editor& editor);
-
-// While RANGE_MARKING is set, makes the marked range run from its anchor to the current line
-// (smaller first). Called after every change of the current line; the caller redraws the prefix.
-void follow_marked_range(Editor& editor);
-
 }  // namespace talvek

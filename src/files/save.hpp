@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/files.hpp"
+#include "text/stored_form.hpp"
 
 namespace talvek {
 
@@ -29,11 +30,12 @@ std::string backup_name(std::string_view save_path);
 inline constexpr std::uint8_t ctrl_z = 0x1A;
 inline constexpr std::size_t save_flush_threshold = 7000;
 
-// One line in the plain form (blanks as blanks), followed by CR LF.
-void append_plain_line(std::span<const std::uint8_t> characters, std::vector<std::uint8_t>& out);
-// One line in the tab form: blank runs that reach a tab stop (every 8 columns) become tabs,
-// except inside a part quoted by ' or ". Followed by CR LF.
-void append_tabbed_line(std::span<const std::uint8_t> characters, std::vector<std::uint8_t>& out);
+// One line, read unit by unit from its stored text, followed by CR LF. The plain form writes
+// every blank run as that many blanks. The tab form writes a run that reaches a tab stop (every
+// 8 columns from column 0) as tabs and the blanks left over, except inside a part quoted by '
+// or " (closed by the same quote character, ended by the line's end) and for a single blank.
+void append_plain_line(StoredTextReader line, std::vector<std::uint8_t>& out);
+void append_tabbed_line(StoredTextReader line, std::vector<std::uint8_t>& out);
 
 // Collects the written lines and hands them to the file in pieces: the buffer is written out
 // after the line that takes it past 7,000 bytes, and at the end with the Ctrl-Z.
@@ -42,7 +44,7 @@ public:
     SaveOutput(platform::FileSystem& files, platform::FileHandle handle, bool tabs);
 
     // Adds one line; false once any write has failed (later lines are then ignored).
-    bool add_line(std::span<const std::uint8_t> characters);
+    bool add_line(StoredTextReader line);
     // Adds the Ctrl-Z and writes what is left.
     bool finish();
     bool ok() const { return ok_; }
