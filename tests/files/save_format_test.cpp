@@ -6,14 +6,33 @@
 
 #include "files/save.hpp"
 #include "support/faulty_files.hpp"
+#include "text/stored_form.hpp"
 
 namespace talvek {
 namespace {
 
-std::vector<std::uint8_t> bytes(std::string_view text) { return {text.begin(), text.end()}; }
 std::string as_text(const std::vector<std::uint8_t>& b) { return {b.begin(), b.end()}; }
 std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 std::string tabs(int n) { return std::string(static_cast<std::size_t>(n), '\t'); }
+
+// One line in its stored form, as the line store writes it, with a reader over it.
+class StoredLine {
+public:
+    explicit StoredLine(std::string_view characters) : bytes_(2 * characters.size() + 8, 0) {
+        const auto text = without_trailing_blanks(
+            std::span(reinterpret_cast<const std::uint8_t*>(characters.data()), characters.size()));
+        const std::size_t length = encode_text(text, bytes_);
+        bytes_[length] = stored::end_mark;
+        blocks_[1] = bytes_;
+    }
+    StoredLine(const StoredLine&) = delete;
+    StoredLine& operator=(const StoredLine&) = delete;
+    StoredTextReader reader() const { return StoredTextReader(blocks_, 1, 0); }
+
+private:
+    std::vector<std::uint8_t> bytes_;
+    TextBlocks blocks_{};
+};
 
 struct BackupCase {
     const char* path;
@@ -46,10 +65,10 @@ struct LineCase {
 class SavedLines : public testing::TestWithParam<LineCase> {};
 
 TEST_P(SavedLines, AreWrittenInThePlainAndTheTabForm) {
-    const auto characters = bytes(GetParam().characters);
+    const StoredLine line(GetParam().characters);
     std::vector<std::uint8_t> plain, tabbed;
-    append_plain_line(characters, plain);
-    append_tabbed_line(characters, tabbed);
+    append_plain_line(line.reader(), plain);
+    append_tabbed_line(line.reader(), tabbed);
     EXPECT_EQ(as_text(plain), GetParam().plain + "\r\n");
     EXPECT_EQ(as_text(tabbed), GetParam().tabbed + "\r\n");
 }
@@ -77,12 +96,14 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{blanks(130) + "x", blanks(130) + "x", tabs(15) + blanks(7) + "\t" + blanks(2) + "x"},
         LineCase{"ab   ", "ab", "ab"},  // stored text never ends in blanks
         LineCase{"\x80\xff\x82 \x9a", "\x80\xff\x82 \x9a", "\x80\xff\x82 \x9a"},
-        LineCase{"\x0c\x1a\x09", "\x0c\x1a\x09", "\x0c\x1a\x09"}));
+        LineCase{"\x0c\x1a\x09\x03", "\x0c\x1a\x09\x03", "\x0c\x1a\x09\x03"}));
 
 TEST(TabForm, TheQuoteStateEndsWithTheLine) {
     std::vector<std::uint8_t> out;
-    append_tabbed_line(bytes("'open"), out);
-    append_tabbed_line(bytes(blanks(8) + "x"), out);
+    const StoredLine open("'open");
+    const StoredLine next(blanks(8) + "x");
+    append_tabbed_line(open.reader(), out);
+    append_tabbed_line(next.reader(), out);
     EXPECT_EQ(as_text(out), "'open\r\n\tx\r\n");
 }
 
@@ -127,8 +148,8 @@ public:
 TEST(SaveOutput, WritesAPieceAfterTheLineThatPassesSevenThousandBytes) {
     RecordingFiles files;
     SaveOutput output(files, 5, false);
-    const auto line = bytes(std::string(100, 'x'));  // 102 bytes with CR LF
-    for (int i = 0; i < 200; ++i) ASSERT_TRUE(output.add_line(line));
+    const StoredLine line(std::string(100, 'x'));  // 102 bytes with CR LF
+    for (int i = 0; i < 200; ++i) ASSERT_TRUE(output.add_line(line.reader()));
     ASSERT_TRUE(output.finish());
 
     // 69 lines make 7,038 bytes, the first total above 7,000.
@@ -158,9 +179,9 @@ TEST(SaveOutput, AFailedOrShortWriteStopsTheWriting) {
         test::FaultyFiles files(recording);
         (short_write ? files.short_write_number : files.fail_write_number) = 2;
         SaveOutput output(files, 5, false);
-        const auto line = bytes(std::string(1000, 'y'));
+        const StoredLine line(std::string(1000, 'y'));
         bool all_added = true;
-        for (int i = 0; i < 30; ++i) all_added = output.add_line(line) && all_added;
+        for (int i = 0; i < 30; ++i) all_added = output.add_line(line.reader()) && all_added;
         EXPECT_FALSE(all_added);
         EXPECT_FALSE(output.finish());
         EXPECT_FALSE(output.ok());
