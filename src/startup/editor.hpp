@@ -23,6 +23,7 @@ struct Editor {
     StateFlags flags{};
     FileState file{};
     SettingsRecord settings{};
+    SettingsImage settings_image = empty_settings_image();  // the settings file as last read
     ConsoleState console{};
     CommandField command{};
     WindowState window{};
