@@ -1,6 +1,10 @@
 #include "files/save.hpp"
 
-#include <array>
+#include <utility>
+
+#include "console/current_line.hpp"
+#include "console/display.hpp"
+#include "startup/editor.hpp"
 
 namespace talvek {
 namespace {
@@ -8,20 +12,10 @@ namespace {
 constexpr std::uint8_t blank = ' ';
 constexpr std::uint8_t tab = 0x09;
 constexpr int tab_width = 8;
-// The stored form keeps a blank run in units of at most this many blanks; the tab form works
-// unit by unit, so a long run is written exactly as its stored units give it.
-constexpr int longest_blank_unit = 127;
 
 void append_line_end(std::vector<std::uint8_t>& out) {
     out.push_back(0x0D);
     out.push_back(0x0A);
-}
-
-// Stored text never ends in blanks: trailing blanks are not part of the line.
-std::span<const std::uint8_t> without_trailing_blanks(std::span<const std::uint8_t> characters) {
-    std::size_t length = characters.size();
-    while (length > 0 && characters[length - 1] == blank) --length;
-    return characters.first(length);
 }
 
 bool is_quote(std::uint8_t c) { return c == '"' || c == '\''; }
@@ -44,6 +38,45 @@ void append_blank_unit(int n, bool quoted, int& column, std::vector<std::uint8_t
     column = n;
 }
 
+bool same_path(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
+        if (fold(a[i]) != fold(b[i])) return false;
+    }
+    return true;
+}
+
+bool file_exists(platform::FileSystem& files, std::string_view path) {
+    auto handle = files.open(path, platform::OpenMode::read);
+    if (!handle) return false;
+    files.close(*handle);
+    return true;
+}
+
+std::string save_path(const Editor& editor) {
+    const auto& name = editor.file.header_name;
+    const auto length = static_cast<std::size_t>(editor.file.header_name_length);
+    return std::string(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(length));
+}
+
+// The backup to keep at this save: only at the first save of the opened file with make backup
+// on, and never when the file is its own backup name (a .BKP file).
+std::string backup_for_this_save(const Editor& editor, std::string_view path) {
+    if (editor.file.backup_made || editor.settings.make_backup != 1) return {};
+    std::string backup = backup_name(path);
+    if (same_path(backup, path)) return {};
+    return backup;
+}
+
+bool write_text(const Editor& editor, SaveOutput& output) {
+    const int total = editor.store.total_lines();
+    for (int n = 1; n <= total; ++n) {
+        if (!output.add_line(editor.store.read_line(static_cast<std::uint16_t>(n)))) return false;
+    }
+    return output.finish();
+}
+
 }  // namespace
 
 std::string backup_name(std::string_view save_path) {
@@ -55,43 +88,37 @@ std::string backup_name(std::string_view save_path) {
     return backup;
 }
 
-void append_plain_line(std::span<const std::uint8_t> characters, std::vector<std::uint8_t>& out) {
-    const auto text = without_trailing_blanks(characters);
-    out.insert(out.end(), text.begin(), text.end());
+void append_plain_line(StoredTextReader line, std::vector<std::uint8_t>& out) {
+    StoredUnit unit;
+    while (line.next(unit)) {
+        if (unit.is_run()) {
+            out.insert(out.end(), unit.blanks, blank);
+        } else {
+            out.push_back(unit.character);
+        }
+    }
     append_line_end(out);
 }
 
-void append_tabbed_line(std::span<const std::uint8_t> characters, std::vector<std::uint8_t>& out) {
-    const auto text = without_trailing_blanks(characters);
+void append_tabbed_line(StoredTextReader line, std::vector<std::uint8_t>& out) {
     int column = 0;
     std::uint8_t open_quote = 0;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const std::uint8_t c = text[i];
-        if (c != blank) {
-            if (is_quote(c)) {
-                if (open_quote == 0) {
-                    open_quote = c;
-                } else if (open_quote == c) {
-                    open_quote = 0;
-                }
-            }
-            out.push_back(c);
-            ++column;
-            ++i;
+    StoredUnit unit;
+    while (line.next(unit)) {
+        if (unit.is_run()) {
+            append_blank_unit(unit.blanks, open_quote != 0, column, out);
             continue;
         }
-        std::size_t run_end = i;
-        while (run_end < text.size() && text[run_end] == blank) ++run_end;
-        int run = static_cast<int>(run_end - i);
-        // The units of the stored form: 127 while more remain, then the rest (a lone blank is
-        // stored as the character, which writes the same as a unit of one).
-        while (run > 0) {
-            const int unit = run > longest_blank_unit ? longest_blank_unit : run;
-            append_blank_unit(unit, open_quote != 0, column, out);
-            run -= unit;
+        const std::uint8_t c = unit.character;
+        if (is_quote(c)) {
+            if (open_quote == 0) {
+                open_quote = c;
+            } else if (open_quote == c) {
+                open_quote = 0;
+            }
         }
-        i = run_end;
+        out.push_back(c);
+        ++column;
     }
     append_line_end(out);
 }
@@ -101,12 +128,12 @@ SaveOutput::SaveOutput(platform::FileSystem& files, platform::FileHandle handle,
     buffer_.reserve(save_flush_threshold + 2 * 1024 + 2);
 }
 
-bool SaveOutput::add_line(std::span<const std::uint8_t> characters) {
+bool SaveOutput::add_line(StoredTextReader line) {
     if (!ok_) return false;
     if (tabs_) {
-        append_tabbed_line(characters, buffer_);
+        append_tabbed_line(line, buffer_);
     } else {
-        append_plain_line(characters, buffer_);
+        append_plain_line(line, buffer_);
     }
     if (buffer_.size() > save_flush_threshold) return write_buffer();
     return true;
@@ -123,6 +150,33 @@ bool SaveOutput::write_buffer() {
     if (!written || *written != buffer_.size()) ok_ = false;
     buffer_.clear();
     return ok_;
+}
+
+bool save_file(Editor& editor) {
+    platform::FileSystem& files = editor.machine.files;
+    const std::string path = save_path(editor);
+    std::string backup = backup_for_this_save(editor, path);
+    // A new file has nothing to keep as its backup; an older file of the backup's name still
+    // goes once the save has succeeded, as the first save with a backup always removes it.
+    std::string stale_backup;
+    if (!backup.empty() && !file_exists(files, path)) stale_backup = std::exchange(backup, {});
+
+    auto replacement = files.create_replacement(path);
+    if (!replacement) return false;
+
+    SaveOutput output(files, *replacement, editor.settings.blanks_to_tabs == 1);
+    bool saved = write_text(editor, output);
+    if (saved) saved = files.commit_replacement(*replacement, backup) == platform::DosError::none;
+    if (!saved) {
+        files.abandon_replacement(*replacement);
+    } else {
+        if (!stale_backup.empty()) files.remove(stale_backup);
+        editor.file.backup_made = true;
+    }
+
+    fetch_current_line(editor);
+    show_data_area(editor);
+    return saved;
 }
 
 }  // namespace talvek

@@ -29,6 +29,8 @@ protected:
                   headless.machine().settings_file, headless.machine().clock, headless.machine().printer,
                   headless.machine().speaker, headless.machine().dos},
           editor(machine) {
+        // What start-up does: shrink the program's block, then give the rest to the store.
+        headless.memory().resize_program(headless.memory().program_image() + 0x11);
         editor.store.set_memory_available(73264);
         editor.file.file_open_marker = file_open_column;
         name_file("C:\\PROG.C");
@@ -174,7 +176,7 @@ TEST_F(Saving, TheBackupOfAFileInADottedDirectoryStaysInThatDirectory) {
     name_file("C:\\V1.0\\PROG.C");
     set_text({"new"});
     ASSERT_TRUE(save_file(editor));
-    EXPECT_EQ(headless.file("V1.0/PROG.BKP"), "old\r\n\x1a");
+    EXPECT_EQ(headless.file("V1.0/prog.bkp"), "old\r\n\x1a");  // a new file gets the lower-case name
     EXPECT_EQ(faulty.last_backup, "C:\\V1.0\\PROG.BKP");
 }
 
