@@ -4,6 +4,7 @@
 #include "console/console_state.hpp"
 #include "console/window.hpp"
 #include "console/working_copy.hpp"
+#include "files/load_state.hpp"
 #include "platform/machine.hpp"
 #include "settings/settings_record.hpp"
 #include "startup/file_state.hpp"
@@ -29,6 +30,7 @@ struct Editor {
     WindowState window{};
     WorkingCopy working{};
     LineStore store{machine.memory, flags};
+    LoadState load{};
 };
 
 }  // namespace talvek

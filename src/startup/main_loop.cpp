@@ -2,6 +2,8 @@
 #include <algorithm>
 
 #include "console/console.hpp"
+#include "console/current_line.hpp"
+#include "console/display.hpp"
 #include "console/messages.hpp"
 #include "console/templates.hpp"
 #include "startup/editor.hpp"
@@ -53,6 +55,7 @@ void reset_file_state(Editor& editor) {
     file.file_open_marker = 0;
     file.backup_made = false;
     editor.store.deletion_stack.clear();
+    editor.store.set_longest_line_length(0);
     auto& window = editor.window;
     window.horizontal_offset = 0;
     window.top_line = 1;
@@ -61,6 +64,7 @@ void reset_file_state(Editor& editor) {
 }
 
 void show_file_prompt(Editor& editor) {
+    editor.store.release_store();
     draw_frame(editor);
     render_packed(editor, title_record());
     render_packed(editor, prompt_panel());
@@ -75,6 +79,33 @@ void show_loading_screen(Editor& editor) {
     hide_cursor(editor);
     editor.flags.clear_all();
     editor.file.max_line_length = max_line_length;
+}
+
+// The message at the end of loading: the loader's, "STARTING NEW FILE" for a new name, or the
+// count of lines cut to the maximum length.
+void show_load_result(Editor& editor) {
+    auto& file = editor.file;
+    if (file.pending_message == Message::file_not_found) {
+        show_message(editor, Message::starting_new_file);
+    } else if (file.pending_message) {
+        show_message(editor, *file.pending_message);
+    } else if (file.truncated_lines != 0) {
+        compose_truncated_message(editor, file.truncated_lines);
+        file.truncated_lines = 0;
+        show_pending_message(editor);
+    }
+}
+
+void open_loaded_file(Editor& editor) {
+    draw_frame(editor);
+    render_header(editor);
+    fetch_current_line(editor);
+    show_data_area(editor);
+    show_position(editor);
+    editor.file.file_open_marker = file_open_column;
+    editor.file.statistics.lines_at_load = editor.store.total_lines();
+    editor.file.end_confirm_owner = 0;
+    show_load_result(editor);
 }
 
 }  // namespace
@@ -93,6 +124,7 @@ void start_editing(Editor& editor) {
         if (load_named_file(editor)) break;
         prompt = true;
     }
+    open_loaded_file(editor);
 }
 
 void main_loop(Editor& editor) {

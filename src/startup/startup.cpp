@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/console.hpp"
+#include "console/display.hpp"
 #include "console/messages.hpp"
 #include "console/templates.hpp"
 #include "settings/settings_file.hpp"
@@ -60,8 +61,8 @@ void claim_memory(Editor& editor) {
     const Paragraphs program = memory.program_image() + stack_room;
     if (memory.resize_program(program).error != platform::DosError::none) system_error(editor);
     const Paragraphs available = largest > program + kept_free ? largest - program - kept_free : 0;
-    // The line store takes this as its memory available once it is built.
     editor.env.memory_available = available;
+    editor.store.set_memory_available(available);
 }
 
 // An enhanced keyboard BIOS takes the stored key word FFFFh and gives it back through the
@@ -129,7 +130,7 @@ void draw_frame(Editor& editor) {
     render_template(editor, frame_template);
     set_border_colour(editor);
     set_keyboard_rate(editor);
-    // The prefix width (set_text_layout) is set here as soon as the line store links.
+    set_text_layout(editor);
     // The insert indicator belongs to the key dispatcher; in insert mode it is drawn again here
     // once the dispatcher exists (the frame has just blanked row 24).
     insert_cursor_shape(editor);
