@@ -2,6 +2,9 @@
 // Whether a file is open and what the main loop, the loader and the data area have left pending.
 #include <array>
 #include <cstdint>
+#include <optional>
+
+#include "console/messages.hpp"
 
 namespace talvek {
 
@@ -26,7 +29,8 @@ struct FileState {
     std::uint8_t pending_hand_back = 0;
     std::uint16_t pending_key = 0;
     int command_code = 0;
-    int pending_message = -1;  // a message record number, or -1 for none
+    // The record that the next file prompt or the end of loading shows.
+    std::optional<Message> pending_message;
     int max_line_length = 1024;
     FileStatistics statistics{};
     int end_confirm_owner = 0;  // 0 F8, 1 Shift+F8

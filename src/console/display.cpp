@@ -1,0 +1,198 @@
+// The data area: the window onto the text, the prefix area beside it, the bottom-of-data row,
+// and the status fields of the message row.
+#include "console/display.hpp"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "console/console.hpp"
+#include "console/templates.hpp"
+#include "startup/editor.hpp"
+
+namespace talvek {
+namespace {
+
+constexpr int widest_window = platform::screen_columns - prefix_width_without_numbers;  // 78
+
+// Both row templates start with their row byte, which is set before each use.
+constexpr auto bottom_of_data_template = [] {
+    TemplateBuilder<32> t;
+    t.horizontal(0, 0, tpl::normal, 32, '*');
+    t.then().continue_text(tpl::normal, " BOTTOM OF DATA ");
+    t.then().run(tpl::horizontal, tpl::normal, 32, '*');
+    return t.finish();
+}();
+
+constexpr auto blank_row_template = [] {
+    TemplateBuilder<8> t;
+    t.horizontal(0, 0, tpl::normal, platform::screen_columns, ' ');
+    return t.finish();
+}();
+
+// Mode names by mode number 1 to 6, eight cells each, drawn from column 0 of the message row.
+constexpr std::array<std::string_view, 6> mode_names{
+    "        ", "EDIT    ", "DELETE  ", "MOVE    ", "COPY    ", "EDIT-ADD",
+};
+
+template <std::size_t N>
+void render_with_row(Editor& editor, TemplateBuilder<N> row_template, int row) {
+    row_template.storage()[0] = static_cast<std::uint8_t>(row);
+    render_template(editor, row_template.bytes());
+}
+
+// A highlighted text field of the message row holding `text` (five or eight cells).
+void render_status_field(Editor& editor, int column, std::string_view text) {
+    TemplateBuilder<16> field;
+    field.text(message_row, column, tpl::highlight, text);
+    render_template(editor, field.finish().bytes());
+}
+
+bool in_marked_range(const Editor& editor, int line) {
+    const MarkedRange& range = editor.window.range;
+    return range.active && line >= range.first && line <= range.last;
+}
+
+// The window's part of a stored line (columns horizontal offset + 1 onward; a raw record from
+// its first byte), into a buffer that is blank where the line has no characters.
+void window_characters(const Editor& editor, int line, std::span<std::uint8_t, widest_window> window) {
+    std::array<std::uint8_t, max_line_length> expanded;
+    const int count = editor.store.fetch_line(static_cast<std::uint16_t>(line), expanded);
+    const int skip = editor.flags.has(Flag::RAW_VIEW) ? 0 : editor.window.horizontal_offset;
+    std::fill(window.begin(), window.end(), ' ');
+    for (int column = skip; column < count && column - skip < widest_window; ++column) {
+        window[static_cast<std::size_t>(column - skip)] = expanded[static_cast<std::size_t>(column)];
+    }
+}
+
+// The working copy's characters from column horizontal offset + 1 on.
+void working_characters(const Editor& editor, std::span<std::uint8_t, widest_window> window) {
+    const auto& chars = editor.working.chars;
+    for (std::size_t i = 0; i < window.size(); ++i) {
+        const std::size_t column = static_cast<std::size_t>(editor.window.horizontal_offset) + i;
+        window[i] = column < max_line_length ? chars[column] : ' ';
+    }
+}
+
+void write_text_row(Editor& editor, int row, std::span<const std::uint8_t, widest_window> window) {
+    const std::uint8_t normal = editor.settings.normal_colour;
+    const int first = editor.window.first_text_column;
+    for (int i = 0; i < editor.window.window_width && first + i < platform::screen_columns; ++i) {
+        editor.machine.video.put(row, first + i, window[static_cast<std::size_t>(i)], normal);
+    }
+}
+
+void compute_cursor_row(Editor& editor) {
+    WindowState& w = editor.window;
+    w.cursor_row = w.bottom_line >= data_last_row ? data_last_row - (w.bottom_line - w.current_line)
+                                                  : w.current_line + 1;
+}
+
+}  // namespace
+
+void show_data_area(Editor& editor) {
+    WindowState& w = editor.window;
+    w.bottom_line = static_cast<std::uint16_t>(std::min<int>(w.top_line + data_rows - 1, editor.store.total_lines()));
+    redraw_data_rows(editor);
+    show_total_lines(editor);
+}
+
+void redraw_data_rows(Editor& editor) {
+    compute_cursor_row(editor);
+    const int total = editor.store.total_lines();
+    std::array<std::uint8_t, widest_window> window;
+    for (int row = data_first_row; row <= data_last_row; ++row) {
+        const int line = editor.window.top_line + (row - data_first_row);
+        if (line <= total) {
+            if (row == editor.window.cursor_row) {
+                working_characters(editor, window);
+            } else {
+                window_characters(editor, line, window);
+            }
+            write_text_row(editor, row, window);
+        } else if (line == total + 1) {
+            render_with_row(editor, bottom_of_data_template, row);
+        } else {
+            render_with_row(editor, blank_row_template, row);
+        }
+    }
+    redraw_prefix(editor);
+}
+
+void redraw_cursor_row_text(Editor& editor) {
+    const int row = editor.window.cursor_row;
+    if (row < data_first_row || row > data_last_row) return;
+    std::array<std::uint8_t, widest_window> window;
+    working_characters(editor, window);
+    const int first = editor.window.first_text_column;
+    for (int i = 0; i < editor.window.window_width && first + i < platform::screen_columns; ++i) {
+        editor.machine.video.put_character(row, first + i, window[static_cast<std::size_t>(i)]);
+    }
+}
+
+void redraw_prefix(Editor& editor) {
+    const WindowState& w = editor.window;
+    const int total = editor.store.total_lines();
+    const std::uint8_t normal = editor.settings.normal_colour;
+    const bool numbers = editor.settings.hide_line_numbers == 0;
+    platform::Video& video = editor.machine.video;
+    for (int row = data_first_row; row <= data_last_row; ++row) {
+        const int line = w.top_line + (row - data_first_row);
+        if (line > total) break;
+        const bool cursor_row = row == w.cursor_row;
+        const bool marked = in_marked_range(editor, line);
+        const std::uint8_t colour = cursor_row || marked ? editor.settings.highlight_colour : normal;
+        int column = 0;
+        if (numbers) {
+            for (const char digit : number_text(static_cast<std::uint16_t>(line)).view()) {
+                video.put(row, column++, static_cast<std::uint8_t>(digit), colour);
+            }
+        }
+        if (marked) video.put(row, column++, static_cast<std::uint8_t>(w.range.mark), colour);
+        if (cursor_row) video.put(row, column++, arrow_character, colour);
+        for (; column < w.first_text_column; ++column) video.put(row, column, ' ', normal);
+    }
+}
+
+void set_horizontal_offset(Editor& editor, int new_offset) {
+    WindowState& w = editor.window;
+    new_offset = std::max(new_offset, 0);
+    if (new_offset == w.horizontal_offset) return;
+    const int limit = editor.file.max_line_length - w.window_width;
+    if (limit > 0 && new_offset > limit) {
+        // The true column stays where it was: what the offset cannot take, the cursor column does.
+        w.cursor_column += new_offset - limit;
+        new_offset = limit;
+    }
+    w.horizontal_offset = new_offset;
+    redraw_data_rows(editor);
+}
+
+void show_position(Editor& editor) {
+    const WindowState& w = editor.window;
+    auto field = number_field(static_cast<std::uint16_t>(w.cursor_column + w.horizontal_offset));
+    if (w.horizontal_offset != 0) field[4] = '*';
+    render_status_field(editor, column_field_column, {field.data(), field.size()});
+    set_cursor(editor, w.cursor_row, w.first_text_column - 1 + w.cursor_column);
+}
+
+void show_line_number(Editor& editor) {
+    const auto field = number_field(editor.window.current_line);
+    render_status_field(editor, line_field_column, {field.data(), field.size()});
+}
+
+void show_mode(Editor& editor, Mode mode) {
+    const int number = static_cast<int>(mode);
+    if (number < 1 || number > static_cast<int>(mode_names.size())) return;
+    if (editor.window.mode_shown == number) return;
+    editor.window.mode_shown = number;
+    render_status_field(editor, 0, mode_names[static_cast<std::size_t>(number - 1)]);
+}
+
+void set_text_layout(Editor& editor) {
+    const bool hidden = editor.settings.hide_line_numbers != 0;
+    editor.window.first_text_column = hidden ? prefix_width_without_numbers : prefix_width_with_numbers;
+    editor.window.window_width = platform::screen_columns - editor.window.first_text_column;
+}
+
+}  // namespace talvek

@@ -1,0 +1,44 @@
+#pragma once
+// Turns the bytes a terminal sends for a key press into the key word a PC keyboard gives for
+// the same key. A pure function of the bytes: the reader keeps the bytes and the timing.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "platform/keyboard.hpp"
+
+namespace talvek::terminal {
+
+enum class Decoded : std::uint8_t {
+    key,        // `key` is the key word
+    need_more,  // the bytes so far start a sequence; wait for more
+    unknown,    // a sequence (or a stray byte) that stands for no key: drop it
+    rejected,   // a typed character without a code page 437 code: ring the bell and drop it
+};
+
+struct DecodeResult {
+    Decoded kind = Decoded::unknown;
+    platform::KeyWord key = 0;  // with Decoded::key
+    std::size_t consumed = 0;   // bytes used from the front; 0 with Decoded::need_more
+    friend bool operator==(const DecodeResult&, const DecodeResult&) = default;
+};
+
+// Whether more bytes may still arrive. A reader that has waited the escape delay without a new
+// byte passes `paused`: then a lone ESC is the Esc key and an unfinished sequence is dropped.
+enum class Input : std::uint8_t { may_continue, paused };
+
+// Decodes the first key in `bytes` (which must not be empty).
+DecodeResult decode_key(std::span<const std::uint8_t> bytes, Input input = Input::may_continue);
+DecodeResult decode_key(std::string_view bytes, Input input = Input::may_continue);
+
+// The key word of a character typed on a US keyboard: its scan code and the character; 0 as
+// scan code for characters that have no key of their own.
+platform::KeyWord typed_key(std::uint8_t character);
+
+// What the standard keyboard services (01h/00h) report for a key the enhanced keyboard gave:
+// the grey keys with character 0, and nothing for keys the old keyboard did not have.
+std::optional<platform::KeyWord> standard_key(platform::KeyWord key);
+
+}  // namespace talvek::terminal
