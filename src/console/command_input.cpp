@@ -6,6 +6,7 @@
 #include "commands/parser.hpp"
 #include "console/console.hpp"
 #include "console/display.hpp"
+#include "editing/field_text.hpp"
 #include "console/messages.hpp"
 #include "editing/dispatch.hpp"
 #include "editing/key_tables.hpp"
@@ -14,70 +15,6 @@
 
 namespace talvek {
 
-namespace field_text {
-
-void set_end_after_text(CommandField& field) {
-    int end = std::clamp(field.end, 0, command_field_size);
-    while (end > 0 && field.text[static_cast<std::size_t>(end - 1)] == ' ') --end;
-    field.end = end;
-}
-
-bool type_character(CommandField& field, std::uint8_t character, bool insert) {
-    const int p = field.cursor;
-    if (p > field.end) {
-        std::fill(field.text.begin() + field.end, field.text.begin() + p, ' ');
-        field.end = p;
-    }
-    if (insert) {
-        if (field.end >= command_field_size) return false;
-        std::copy_backward(field.text.begin() + p, field.text.begin() + field.end, field.text.begin() + field.end + 1);
-        ++field.end;
-    } else if (p == field.end) {
-        ++field.end;
-    }
-    field.text[static_cast<std::size_t>(p)] = character;
-    return true;
-}
-
-bool backspace(CommandField& field) {
-    if (field.cursor <= 0) return false;
-    --field.cursor;
-    field.text[static_cast<std::size_t>(field.cursor)] = ' ';
-    return true;
-}
-
-bool delete_character(CommandField& field) {
-    const int p = field.cursor;
-    if (p >= field.end) return false;
-    std::copy(field.text.begin() + p + 1, field.text.begin() + field.end, field.text.begin() + p);
-    field.text[static_cast<std::size_t>(field.end - 1)] = ' ';
-    return true;
-}
-
-bool erase_to_end(CommandField& field) {
-    if (field.cursor >= field.end) return false;
-    std::fill(field.text.begin() + field.cursor, field.text.end(), ' ');
-    return true;
-}
-
-int home_position(const CommandField& field) {
-    int p = 0;
-    while (p < field.end && p < last_position && field.text[static_cast<std::size_t>(p)] == ' ') ++p;
-    return p;
-}
-
-int end_position(const CommandField& field) { return field.end >= last_position ? field.end - 1 : field.end; }
-
-void left_trim(CommandField& field) {
-    if (field.end == 0 || field.text[0] != ' ') return;
-    int first = 0;
-    while (first < field.end && field.text[static_cast<std::size_t>(first)] == ' ') ++first;
-    std::copy(field.text.begin() + first, field.text.begin() + field.end, field.text.begin());
-    std::fill(field.text.begin() + (field.end - first), field.text.begin() + field.end, ' ');
-    field.end -= first;
-}
-
-}  // namespace field_text
 
 namespace {
 
@@ -91,7 +28,8 @@ constexpr int next_changed_code = 6;
 
 bool file_open(const Editor& editor) { return editor.file.file_open_marker != 0; }
 
-void drop_marked_range(Editor& editor) {
+// Forgets a marked range, redraws the prefix area and blanks the mode name.
+void forget_marked_range(Editor& editor) {
     MarkedRange& range = editor.window.range;
     if (!range.active && range.anchor == 0) return;
     range.active = false;
@@ -119,7 +57,7 @@ Step hand_over(Editor& editor, HandBack code, KeyWord key) {
     editor.file.pending_action = PendingAction::hand_back;
     editor.file.pending_hand_back = static_cast<std::uint8_t>(code);
     editor.file.pending_key = key;
-    drop_marked_range(editor);
+    forget_marked_range(editor);
     return Step::finish;
 }
 
@@ -292,7 +230,7 @@ void field_recall(Editor& editor) {
         field.end = length;
     } else {
         if (editor.store.total_lines() == 0) return;
-        drop_marked_range(editor);
+        forget_marked_range(editor);
         field.text = field.recall;
         field.end = command_field_size;
     }
@@ -321,7 +259,7 @@ KeyWord command_field_input(Editor& editor) {
             if (platform::key_char(result.key) == enter_character) {
                 step = Step::execute;
             } else {
-                drop_marked_range(editor);
+                forget_marked_range(editor);
                 clear_command_field(editor);
             }
         }

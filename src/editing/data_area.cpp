@@ -1,6 +1,7 @@
 #include "editing/data_area.hpp"
 
 #include <array>
+#include <optional>
 
 #include "console/display.hpp"
 #include "console/messages.hpp"

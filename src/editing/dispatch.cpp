@@ -330,7 +330,7 @@ DispatchResult dispatch_key(Editor& editor) {
         if (editing::runs_acknowledge_first(meaning.code)) acknowledge_key(editor);
         const Outcome outcome = action_table[meaning.code / 2](editor, key);
         if (!prompt && at_file_prompt(editor)) {
-            editor.file.pending_message = outcome.message ? static_cast<int>(*outcome.message) : -1;
+            editor.file.pending_message = outcome.message;
             return {DispatchKind::file_closed, key, 0};
         }
         switch (outcome.kind) {
