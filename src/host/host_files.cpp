@@ -1,24 +1,709 @@
-// Temporary: replaced by the real file service.
 #include "host/host_files.hpp"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <optional>
+#include <random>
+#include <tuple>
+#include <vector>
+
+#include "host/dos_names.hpp"
+#include "host/unique_fd.hpp"
+
 namespace talvek::host {
-struct HostFileSystem::State {};
-HostFileSystem::HostFileSystem(std::filesystem::path) {}
+namespace {
+
+namespace fs = std::filesystem;
+using platform::DosError;
+using platform::FileHandle;
+using platform::FoundFile;
+using platform::Result;
+namespace attribute = platform::attribute;
+
+constexpr int drive_count = 26;
+constexpr int startup_drive = 2;  // C:
+constexpr FileHandle first_handle = 5;  // 0-4 are the standard devices
+constexpr std::size_t max_open_files = 20;
+constexpr std::size_t max_transfer = 0xFFFF;
+constexpr int max_link_hops = 40;
+
+// Host paths inside a drive are relative to its root descriptor; "" is the root itself.
+std::string child_path(const std::string& dir, std::string_view name) {
+    return dir.empty() ? std::string(name) : dir + "/" + std::string(name);
+}
+const char* at_path(const std::string& path) { return path.empty() ? "." : path.c_str(); }
+
+DosError error_of(int error) {
+    switch (error) {
+    case ENOENT: return DosError::file_not_found;
+    case ENOTDIR: case ELOOP: case ENAMETOOLONG: return DosError::path_not_found;
+    case EMFILE: case ENFILE: return DosError::too_many_open_files;
+    case ENOSPC: case EDQUOT: return DosError::disk_full;
+    case EBADF: return DosError::invalid_handle;
+    case ENOMEM: return DosError::insufficient_memory;
+    default: return DosError::access_denied;
+    }
+}
+
+UniqueFd open_directory(int base, const char* path) {
+    return UniqueFd(::openat(base, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+bool is_listable(const struct stat& st) { return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode); }
+
+bool has_wildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+
+// One directory entry as DOS sees it.
+struct Entry {
+    std::string host;
+    std::string dos;
+    struct stat st {};
+};
+
+// The listable entries of a directory with their DOS names: the one place names are computed.
+std::optional<std::vector<Entry>> list_directory(int root, const std::string& dir) {
+    UniqueFd fd = open_directory(root, at_path(dir));
+    if (!fd.valid()) return std::nullopt;
+    DIR* stream = ::fdopendir(fd.get());
+    if (stream == nullptr) return std::nullopt;
+    const int dir_fd = fd.release();
+    std::vector<std::string> hosts;
+    std::vector<struct stat> stats;
+    while (const dirent* item = ::readdir(stream)) {
+        const std::string_view name = item->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat st {};
+        if (::fstatat(dir_fd, item->d_name, &st, 0) != 0 || !is_listable(st)) continue;  // broken links, devices
+        hosts.emplace_back(name);
+        stats.push_back(st);
+    }
+    ::closedir(stream);
+
+    std::vector<std::size_t> order(hosts.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return hosts[a] < hosts[b]; });
+    const auto names = dos_names_of(hosts);  // sorted by host name, as `order` is
+    std::vector<Entry> entries;
+    entries.reserve(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) entries.push_back({names[i].first, names[i].second, stats[order[i]]});
+    return entries;
+}
+
+// The entry of a directory whose DOS name is `dos`. The exact host name is tried first: an
+// upper-case valid 8.3 host name always owns its plain DOS name (it sorts before its case
+// variants). Otherwise the directory is scanned, which also covers lower- and mixed-case names
+// whose plain name a case variant may have taken.
+std::optional<Entry> find_entry(int root, const std::string& dir, const std::string& dos) {
+    if (is_short_name(dos)) {
+        struct stat st {};
+        if (::fstatat(root, child_path(dir, dos).c_str(), &st, 0) == 0 && is_listable(st)) return Entry{dos, dos, st};
+    }
+    auto entries = list_directory(root, dir);
+    if (!entries) return std::nullopt;
+    for (auto& entry : *entries) {
+        if (entry.dos == dos) return std::move(entry);
+    }
+    return std::nullopt;
+}
+
+FoundFile found_file(int root, const std::string& path, const std::string& dos_name, const struct stat& st) {
+    FoundFile found;
+    found.name = dos_name;
+    const bool directory = S_ISDIR(st.st_mode);
+    found.attributes = directory ? attribute::directory : attribute::archive;
+    if (::faccessat(root, at_path(path), W_OK, AT_EACCESS) != 0) found.attributes |= attribute::read_only;
+    const auto leaf = fs::path(path).filename().string();
+    if (!leaf.empty() && leaf[0] == '.' && dos_name != "." && dos_name != "..") found.attributes |= attribute::hidden;
+    found.size = directory ? 0 : static_cast<std::uint32_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(st.st_size), 0xFFFFFFFFu));
+    std::tm local{};
+    const std::time_t modified = st.st_mtime;
+    if (::localtime_r(&modified, &local) != nullptr) {
+        const auto stamp = dos_stamp(local);
+        found.time = stamp.time;
+        found.date = stamp.date;
+    }
+    return found;
+}
+
+std::string random_suffix() {
+    static constexpr std::string_view digits = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::random_device random;
+    std::string suffix;
+    for (int i = 0; i < 8; ++i) suffix += digits[random() % digits.size()];
+    return suffix;
+}
+
+// Creates a new file with an unused hidden name in a directory.
+std::optional<std::pair<UniqueFd, std::string>> create_temporary(int dir, std::string_view beside, mode_t mode, int& error) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = "." + std::string(beside) + ".talvek-" + random_suffix();
+        UniqueFd fd(::openat(dir, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+        if (fd.valid()) return std::pair{std::move(fd), std::move(name)};
+        if (errno != EEXIST) {
+            error = errno;
+            return std::nullopt;
+        }
+    }
+    error = EEXIST;
+    return std::nullopt;
+}
+
+bool copy_contents(int from, int to) {
+    std::array<char, 65536> buffer{};
+    for (;;) {
+        const ssize_t got = ::read(from, buffer.data(), buffer.size());
+        if (got == 0) return true;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = ::write(to, buffer.data() + done, static_cast<std::size_t>(got - done));
+            if (put < 0) {
+                if (errno == EINTR) continue;
+                return false;
+            }
+            done += put;
+        }
+    }
+}
+
+// Renames without replacing an existing entry.
+int rename_no_replace(int from_dir, const char* from, int to_dir, const char* to) {
+    if (::renameat2(from_dir, from, to_dir, to, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return -1;
+    struct stat st {};
+    if (::fstatat(to_dir, to, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return ::renameat(from_dir, from, to_dir, to);
+}
+
+}  // namespace
+
+struct HostFileSystem::State {
+    struct Drive {
+        fs::path root;
+        UniqueFd fd;
+        std::vector<std::string> current;  // DOS names of the current directory
+    };
+    // A DOS path taken apart: the host directory it lies in and its last component.
+    struct Location {
+        int drive = startup_drive;
+        std::string dir;       // host path of the directory, relative to the drive root
+        std::string leaf_dos;  // DOS name of the last component ("" when the path is a root)
+        std::optional<Entry> leaf;  // the entry when it exists
+    };
+    // Where a replacement goes: the real file (a symbolic link's target) and the temporary beside it.
+    struct Replacement {
+        UniqueFd dir;
+        std::string target;
+        std::string temporary;
+        bool existed = false;
+    };
+    struct OpenFile {
+        UniqueFd fd;
+        std::optional<Replacement> replacement;
+    };
+    using Binding = std::tuple<int, std::string, std::string>;  // drive, host directory, DOS name
+
+    std::array<std::optional<Drive>, drive_count> drives;
+    std::map<FileHandle, OpenFile> open_files;
+    std::map<Binding, std::string> bindings;
+    std::vector<FoundFile> search;
+    std::size_t search_next = 0;
+    CommitStep failing_step = CommitStep::none;
+
+    int root_fd(int drive) const { return drives[static_cast<std::size_t>(drive)]->fd.get(); }
+
+    // Drive, then the components after the current directory's when the path is relative.
+    Result<std::pair<int, std::vector<std::string>>> split(std::string_view path) const {
+        const std::string text = upper_ascii(path);
+        std::string_view rest = text;
+        int drive = startup_drive;
+        if (rest.size() >= 2 && rest[1] == ':') {
+            if (rest[0] < 'A' || rest[0] > 'Z') return DosError::path_not_found;
+            drive = rest[0] - 'A';
+            rest.remove_prefix(2);
+        }
+        if (!drives[static_cast<std::size_t>(drive)]) return DosError::path_not_found;
+        std::vector<std::string> parts;
+        const bool absolute = !rest.empty() && (rest[0] == '\\' || rest[0] == '/');
+        if (!absolute) parts = drives[static_cast<std::size_t>(drive)]->current;
+        while (!rest.empty()) {
+            const auto end = rest.find_first_of("\\/");
+            const auto part = rest.substr(0, end);
+            rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+            if (part.empty() || part == ".") continue;
+            if (part == "..") {
+                if (parts.empty()) return DosError::path_not_found;
+                parts.pop_back();
+                continue;
+            }
+            if (std::any_of(part.begin(), part.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
+                return DosError::path_not_found;
+            }
+            parts.emplace_back(part);
+        }
+        return std::pair{drive, std::move(parts)};
+    }
+
+    // Resolves every directory of a DOS path one component at a time and looks up its last one.
+    Result<Location> locate(std::string_view path) const {
+        auto split_path = split(path);
+        if (!split_path) return split_path.error();
+        auto& [drive, parts] = *split_path;
+        Location location;
+        location.drive = drive;
+        const int root = root_fd(drive);
+        if (root < 0) return DosError::path_not_found;
+        for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+            const auto entry = find_entry(root, location.dir, parts[i]);
+            if (!entry || !S_ISDIR(entry->st.st_mode)) return DosError::path_not_found;
+            location.dir = child_path(location.dir, entry->host);
+        }
+        if (!parts.empty()) {
+            location.leaf_dos = parts.back();
+            location.leaf = find_entry(root, location.dir, parts.back());
+        }
+        return location;
+    }
+
+    std::string host_path(const Location& location) const {
+        return location.leaf ? child_path(location.dir, location.leaf->host) : location.dir;
+    }
+
+    // The host name a new file of this DOS name gets.
+    std::string new_host_name(const Location& location) const {
+        const auto bound = bindings.find({location.drive, location.dir, location.leaf_dos});
+        return bound != bindings.end() ? bound->second : lower_ascii(location.leaf_dos);
+    }
+
+    Result<FileHandle> add_handle(OpenFile file) {
+        if (open_files.size() >= max_open_files) return DosError::too_many_open_files;
+        FileHandle handle = first_handle;
+        while (open_files.count(handle) != 0) ++handle;
+        open_files.emplace(handle, std::move(file));
+        return handle;
+    }
+
+    OpenFile* find_handle(FileHandle handle) {
+        const auto found = open_files.find(handle);
+        return found == open_files.end() ? nullptr : &found->second;
+    }
+
+    // The drive whose root is `dir` or holds it, mounting `dir` as the next free drive when none does.
+    std::optional<std::pair<int, fs::path>> drive_for(const fs::path& dir) {
+        for (int drive = startup_drive; drive < drive_count; ++drive) {
+            const auto& mounted = drives[static_cast<std::size_t>(drive)];
+            if (!mounted) continue;
+            const auto relative = dir.lexically_relative(mounted->root);
+            if (!relative.empty() && *relative.begin() != "..") return std::pair{drive, relative == "." ? fs::path{} : relative};
+        }
+        for (int drive = startup_drive + 1; drive < drive_count; ++drive) {
+            auto& slot = drives[static_cast<std::size_t>(drive)];
+            if (slot) continue;
+            slot = Drive{dir, open_directory(AT_FDCWD, dir.c_str()), {}};
+            return std::pair{drive, fs::path{}};
+        }
+        return std::nullopt;
+    }
+
+    bool fails(CommitStep step) const { return failing_step == step; }
+};
+
+HostFileSystem::HostFileSystem(std::filesystem::path startup_dir) : state_(std::make_unique<State>()) {
+    const auto root = fs::absolute(startup_dir).lexically_normal();
+    const auto trimmed = root.has_filename() ? root : root.parent_path();
+    state_->drives[startup_drive] = State::Drive{trimmed, open_directory(AT_FDCWD, trimmed.c_str()), {}};
+}
+
 HostFileSystem::~HostFileSystem() = default;
-std::string HostFileSystem::map_argument(std::string_view p) { return std::string(p); }
-std::uint8_t HostFileSystem::current_drive() { return 2; }
-platform::Result<std::string> HostFileSystem::current_directory(std::uint8_t) { return std::string{}; }
-platform::Result<platform::FoundFile> HostFileSystem::find_first(std::string_view, std::uint8_t) { return platform::DosError::no_more_files; }
-platform::Result<platform::FoundFile> HostFileSystem::find_next() { return platform::DosError::no_more_files; }
-platform::Result<platform::FileHandle> HostFileSystem::open(std::string_view, platform::OpenMode) { return platform::DosError::file_not_found; }
-platform::Result<platform::FileHandle> HostFileSystem::create(std::string_view, std::uint8_t) { return platform::DosError::access_denied; }
-platform::Result<std::uint16_t> HostFileSystem::read(platform::FileHandle, std::span<std::uint8_t>) { return platform::DosError::invalid_handle; }
-platform::Result<std::uint16_t> HostFileSystem::write(platform::FileHandle, std::span<const std::uint8_t>) { return platform::DosError::invalid_handle; }
-platform::Result<std::uint32_t> HostFileSystem::seek(platform::FileHandle, std::int32_t, platform::SeekFrom) { return platform::DosError::invalid_handle; }
-platform::DosError HostFileSystem::close(platform::FileHandle) { return platform::DosError::invalid_handle; }
-platform::DosError HostFileSystem::remove(std::string_view) { return platform::DosError::file_not_found; }
-platform::DosError HostFileSystem::rename(std::string_view, std::string_view) { return platform::DosError::file_not_found; }
-platform::Result<platform::FileHandle> HostFileSystem::create_replacement(std::string_view) { return platform::DosError::access_denied; }
-platform::DosError HostFileSystem::commit_replacement(platform::FileHandle, std::string_view) { return platform::DosError::invalid_handle; }
-void HostFileSystem::abandon_replacement(platform::FileHandle) {}
+
+void HostFileSystem::fail_commit_at(CommitStep step) { state_->failing_step = step; }
+
+std::string HostFileSystem::map_argument(std::string_view host_path) {
+    if (host_path.empty()) return {};
+    const auto& startup_root = state_->drives[startup_drive]->root;
+    fs::path full = fs::path(host_path);
+    if (!full.is_absolute()) full = startup_root / full;
+    full = full.lexically_normal();
+    if (!full.has_filename() && full.has_parent_path() && full != full.root_path()) full = full.parent_path();
+
+    const std::string leaf = full.filename().string();
+    const bool pattern = has_wildcard(leaf);
+    struct stat st {};
+    const bool is_directory = !pattern && ::stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    // A directory is shown as itself; a file or pattern as its directory plus its name.
+    const fs::path dir = is_directory ? full : full.parent_path();
+    const auto place = state_->drive_for(dir);
+    if (!place) return upper_ascii(host_path);
+    const int drive = place->first;
+    const fs::path relative = place->second;
+    const int root = state_->root_fd(drive);
+
+    std::string dos = std::string(1, static_cast<char>('A' + drive)) + ":";
+    std::string host_dir;
+    bool exists = root >= 0;
+    auto dos_name_in = [&](const std::string& name, bool add_if_missing) {
+        if (exists) {
+            if (auto entries = list_directory(root, host_dir)) {
+                std::vector<std::string> hosts;
+                for (const auto& entry : *entries) {
+                    if (entry.host == name) return entry.dos;
+                    hosts.push_back(entry.host);
+                }
+                if (add_if_missing) {
+                    hosts.push_back(name);
+                    for (const auto& [host, dos_name] : dos_names_of(hosts)) {
+                        if (host == name) return dos_name;
+                    }
+                }
+            }
+        }
+        return is_short_name(name) ? upper_ascii(name) : alias_of(name);
+    };
+    for (const auto& part : relative) {
+        const std::string name = part.string();
+        if (name.empty() || name == ".") continue;
+        const auto dos_part = dos_name_in(name, false);
+        dos += "\\" + dos_part;
+        struct stat part_st {};
+        const auto next = child_path(host_dir, name);
+        exists = exists && ::fstatat(root, next.c_str(), &part_st, 0) == 0 && S_ISDIR(part_st.st_mode);
+        host_dir = next;
+    }
+    if (is_directory) return dos + "\\";
+    if (pattern) return dos + "\\" + upper_ascii(leaf);
+
+    struct stat leaf_st {};
+    const bool leaf_exists = exists && ::fstatat(root, child_path(host_dir, leaf).c_str(), &leaf_st, 0) == 0 && is_listable(leaf_st);
+    const auto dos_leaf = dos_name_in(leaf, exists && !leaf_exists);
+    if (exists && !leaf_exists && lower_ascii(dos_leaf) != leaf) state_->bindings[{drive, host_dir, dos_leaf}] = leaf;
+    return dos + "\\" + dos_leaf;
+}
+
+std::uint8_t HostFileSystem::current_drive() { return startup_drive; }
+
+platform::Result<std::string> HostFileSystem::current_directory(std::uint8_t drive) {
+    const int index = drive == 0 ? startup_drive : drive - 1;
+    if (index < 0 || index >= drive_count || !state_->drives[static_cast<std::size_t>(index)]) return DosError::invalid_drive;
+    std::string path;
+    for (const auto& part : state_->drives[static_cast<std::size_t>(index)]->current) {
+        if (!path.empty()) path += "\\";
+        path += part;
+    }
+    return path;
+}
+
+platform::Result<platform::FoundFile> HostFileSystem::find_first(std::string_view pattern, std::uint8_t attributes) {
+    state_->search.clear();
+    state_->search_next = 0;
+    auto location = state_->locate(pattern);
+    if (!location) return location.error();
+    if (location->leaf_dos.empty()) return DosError::no_more_files;
+    const int root = state_->root_fd(location->drive);
+    auto entries = list_directory(root, location->dir);
+    if (!entries) return DosError::path_not_found;
+
+    const std::uint8_t excluded = static_cast<std::uint8_t>(
+        (attribute::hidden | attribute::system | attribute::directory) & ~attributes);
+    auto offer = [&](const std::string& path, const std::string& dos, const struct stat& st) {
+        if (!matches_pattern(dos, location->leaf_dos)) return;
+        auto found = found_file(root, path, dos, st);
+        if ((found.attributes & excluded) == 0) state_->search.push_back(std::move(found));
+    };
+    // A subdirectory lists itself and its parent first, as DOS does.
+    if (!location->dir.empty()) {
+        struct stat st {};
+        if (::fstatat(root, location->dir.c_str(), &st, 0) == 0) offer(location->dir, ".", st);
+        const auto parent = fs::path(location->dir).parent_path().string();
+        if (::fstatat(root, at_path(parent), &st, 0) == 0) offer(parent, "..", st);
+    }
+    for (const auto& entry : *entries) offer(child_path(location->dir, entry.host), entry.dos, entry.st);
+    return find_next();
+}
+
+platform::Result<platform::FoundFile> HostFileSystem::find_next() {
+    if (state_->search_next >= state_->search.size()) return DosError::no_more_files;
+    return state_->search[state_->search_next++];
+}
+
+platform::Result<platform::FileHandle> HostFileSystem::open(std::string_view path, platform::OpenMode mode) {
+    auto location = state_->locate(path);
+    if (!location) return location.error();
+    if (location->leaf_dos.empty()) return DosError::access_denied;
+    if (!location->leaf) return DosError::file_not_found;
+    if (S_ISDIR(location->leaf->st.st_mode)) return DosError::access_denied;
+    const int flags = mode == platform::OpenMode::read ? O_RDONLY : mode == platform::OpenMode::write ? O_WRONLY : O_RDWR;
+    UniqueFd fd(::openat(state_->root_fd(location->drive), state_->host_path(*location).c_str(), flags | O_CLOEXEC | O_NOCTTY));
+    if (!fd.valid()) return error_of(errno);
+    return state_->add_handle({std::move(fd), std::nullopt});
+}
+
+platform::Result<platform::FileHandle> HostFileSystem::create(std::string_view path, std::uint8_t attributes) {
+    auto location = state_->locate(path);
+    if (!location) return location.error();
+    if (location->leaf_dos.empty()) return DosError::access_denied;
+    const int root = state_->root_fd(location->drive);
+    UniqueFd fd;
+    if (location->leaf) {
+        // An existing file keeps its host name and is emptied.
+        if (S_ISDIR(location->leaf->st.st_mode)) return DosError::access_denied;
+        fd = UniqueFd(::openat(root, state_->host_path(*location).c_str(), O_RDWR | O_TRUNC | O_CLOEXEC | O_NOCTTY));
+    } else {
+        if (!is_short_name(location->leaf_dos)) return DosError::path_not_found;
+        const auto name = child_path(location->dir, state_->new_host_name(*location));
+        fd = UniqueFd(::openat(root, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
+    }
+    if (!fd.valid()) return error_of(errno);
+    struct stat st {};
+    if ((attributes & attribute::read_only) != 0 && ::fstat(fd.get(), &st) == 0) (void)::fchmod(fd.get(), st.st_mode & 07555);
+    return state_->add_handle({std::move(fd), std::nullopt});
+}
+
+platform::Result<std::uint16_t> HostFileSystem::read(platform::FileHandle handle, std::span<std::uint8_t> buffer) {
+    auto* file = state_->find_handle(handle);
+    if (file == nullptr) return DosError::invalid_handle;
+    const std::size_t wanted = std::min(buffer.size(), max_transfer);
+    std::size_t done = 0;
+    while (done < wanted) {
+        const ssize_t got = ::read(file->fd.get(), buffer.data() + done, wanted - done);
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            if (done > 0) break;
+            return errno == EBADF ? DosError::access_denied : DosError::read_fault;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    return static_cast<std::uint16_t>(done);
+}
+
+platform::Result<std::uint16_t> HostFileSystem::write(platform::FileHandle handle, std::span<const std::uint8_t> bytes) {
+    auto* file = state_->find_handle(handle);
+    if (file == nullptr) return DosError::invalid_handle;
+    const int fd = file->fd.get();
+    if (bytes.empty()) {
+        // DOS: a write of no bytes ends the file at the file pointer.
+        const off_t here = ::lseek(fd, 0, SEEK_CUR);
+        if (here < 0 || ::ftruncate(fd, here) != 0) return DosError::access_denied;
+        return std::uint16_t{0};
+    }
+    const std::size_t wanted = std::min(bytes.size(), max_transfer);
+    std::size_t done = 0;
+    while (done < wanted) {
+        const ssize_t put = ::write(fd, bytes.data() + done, wanted - done);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            // A full disk is a short count, as DOS reports it; other failures are errors.
+            if (done > 0 || errno == ENOSPC || errno == EDQUOT) break;
+            return errno == EBADF ? DosError::access_denied : DosError::write_fault;
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    return static_cast<std::uint16_t>(done);
+}
+
+platform::Result<std::uint32_t> HostFileSystem::seek(platform::FileHandle handle, std::int32_t offset, platform::SeekFrom from) {
+    auto* file = state_->find_handle(handle);
+    if (file == nullptr) return DosError::invalid_handle;
+    // From the start DOS takes the offset as an unsigned 32-bit position.
+    const off_t distance = from == platform::SeekFrom::start ? static_cast<off_t>(static_cast<std::uint32_t>(offset)) : offset;
+    const int whence = from == platform::SeekFrom::start ? SEEK_SET : from == platform::SeekFrom::current ? SEEK_CUR : SEEK_END;
+    const off_t position = ::lseek(file->fd.get(), distance, whence);
+    if (position < 0) return DosError::invalid_function;
+    return static_cast<std::uint32_t>(position);
+}
+
+platform::DosError HostFileSystem::close(platform::FileHandle handle) {
+    auto* file = state_->find_handle(handle);
+    if (file == nullptr) return DosError::invalid_handle;
+    if (file->replacement) {
+        abandon_replacement(handle);
+        return DosError::none;
+    }
+    const int result = file->fd.reset();
+    state_->open_files.erase(handle);
+    return result == 0 ? DosError::none : DosError::write_fault;
+}
+
+platform::DosError HostFileSystem::remove(std::string_view path) {
+    auto location = state_->locate(path);
+    if (!location) return location.error();
+    if (location->leaf_dos.empty()) return DosError::access_denied;
+    if (!location->leaf) return DosError::file_not_found;
+    if (S_ISDIR(location->leaf->st.st_mode)) return DosError::access_denied;
+    const int root = state_->root_fd(location->drive);
+    const auto host = state_->host_path(*location);
+    // DOS refuses to delete a read-only file.
+    if (::faccessat(root, host.c_str(), W_OK, AT_EACCESS) != 0) return DosError::access_denied;
+    if (::unlinkat(root, host.c_str(), 0) != 0) return error_of(errno);
+    return DosError::none;
+}
+
+platform::DosError HostFileSystem::rename(std::string_view from, std::string_view to) {
+    auto source = state_->locate(from);
+    if (!source) return source.error();
+    if (source->leaf_dos.empty()) return DosError::access_denied;
+    if (!source->leaf) return DosError::file_not_found;
+    auto target = state_->locate(to);
+    if (!target) return target.error();
+    if (target->leaf_dos.empty() || target->leaf || target->drive != source->drive) return DosError::access_denied;
+    if (!is_short_name(target->leaf_dos)) return DosError::path_not_found;
+    const int root = state_->root_fd(source->drive);
+    const auto new_name = child_path(target->dir, state_->new_host_name(*target));
+    if (rename_no_replace(root, state_->host_path(*source).c_str(), root, new_name.c_str()) != 0) {
+        return errno == EEXIST ? DosError::access_denied : error_of(errno);
+    }
+    return DosError::none;
+}
+
+platform::Result<platform::FileHandle> HostFileSystem::create_replacement(std::string_view path) {
+    auto location = state_->locate(path);
+    if (!location) return location.error();
+    if (location->leaf_dos.empty()) return DosError::access_denied;
+    if (location->leaf && S_ISDIR(location->leaf->st.st_mode)) return DosError::access_denied;
+    if (!location->leaf && !is_short_name(location->leaf_dos)) return DosError::path_not_found;
+
+    State::Replacement replacement;
+    replacement.dir = open_directory(state_->root_fd(location->drive), at_path(location->dir));
+    if (!replacement.dir.valid()) return error_of(errno);
+    replacement.existed = location->leaf.has_value();
+    replacement.target = location->leaf ? location->leaf->host : state_->new_host_name(*location);
+    // A symbolic link is kept; its target is what gets replaced.
+    for (int hop = 0; replacement.existed; ++hop) {
+        struct stat st {};
+        if (::fstatat(replacement.dir.get(), replacement.target.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return error_of(errno);
+        if (!S_ISLNK(st.st_mode)) break;
+        if (hop == max_link_hops) return DosError::path_not_found;
+        std::array<char, 4096> link{};
+        const ssize_t length = ::readlinkat(replacement.dir.get(), replacement.target.c_str(), link.data(), link.size() - 1);
+        if (length < 0) return error_of(errno);
+        const fs::path points_to(std::string(link.data(), static_cast<std::size_t>(length)));
+        if (!points_to.has_filename()) return DosError::access_denied;
+        const auto parent = points_to.parent_path();
+        if (!parent.empty()) {
+            replacement.dir = open_directory(replacement.dir.get(), parent.c_str());
+            if (!replacement.dir.valid()) return error_of(errno);
+        }
+        replacement.target = points_to.filename().string();
+    }
+    if (replacement.existed && ::faccessat(replacement.dir.get(), replacement.target.c_str(), W_OK, AT_EACCESS) != 0) {
+        return DosError::access_denied;
+    }
+    if (state_->open_files.size() >= max_open_files) return DosError::too_many_open_files;
+    // A new file gets the mode a created file gets; an existing one gets its own at the commit.
+    int error = 0;
+    auto temporary = create_temporary(replacement.dir.get(), replacement.target, replacement.existed ? 0600 : 0666, error);
+    if (!temporary) return error_of(error);
+    replacement.temporary = std::move(temporary->second);
+    return state_->add_handle({std::move(temporary->first), std::move(replacement)});
+}
+
+platform::DosError HostFileSystem::commit_replacement(platform::FileHandle handle, std::string_view backup_path) {
+    auto* file = state_->find_handle(handle);
+    if (file == nullptr || !file->replacement) return DosError::invalid_handle;
+    State::OpenFile open_file = std::move(*file);
+    state_->open_files.erase(handle);
+    auto& replacement = *open_file.replacement;
+    const int dir = replacement.dir.get();
+    const char* temporary = replacement.temporary.c_str();
+    const char* target = replacement.target.c_str();
+    auto give_up = [&](DosError error) {
+        open_file.fd.reset();
+        ::unlinkat(dir, temporary, 0);
+        return error;
+    };
+
+    if (state_->fails(CommitStep::flush) || ::fsync(open_file.fd.get()) != 0) return give_up(DosError::write_fault);
+    struct stat original {};
+    const bool existed = ::fstatat(dir, target, &original, 0) == 0;
+    if (existed) {
+        (void)::fchmod(open_file.fd.get(), original.st_mode & 07777);
+        // Only root may give the file back to another owner; a user's own file needs nothing.
+        if (::fchown(open_file.fd.get(), original.st_uid, original.st_gid) != 0) {
+            (void)::fchown(open_file.fd.get(), static_cast<uid_t>(-1), original.st_gid);
+        }
+    }
+    if (open_file.fd.reset() != 0) return give_up(DosError::write_fault);
+
+    // The old file is first given the backup's place under a temporary name (a second link to
+    // it, or a copy), so that it exists under one name or the other at every moment.
+    UniqueFd backup_dir;
+    std::string backup_leaf;
+    std::string backup_temporary;
+    if (existed && !backup_path.empty()) {
+        auto backup = state_->locate(backup_path);
+        if (!backup) return give_up(backup.error());
+        if (backup->leaf_dos.empty() || (backup->leaf && S_ISDIR(backup->leaf->st.st_mode))) return give_up(DosError::access_denied);
+        const bool same_file = backup->leaf && backup->leaf->st.st_dev == original.st_dev && backup->leaf->st.st_ino == original.st_ino;
+        if (!same_file) {
+            backup_dir = open_directory(state_->root_fd(backup->drive), at_path(backup->dir));
+            if (!backup_dir.valid()) return give_up(error_of(errno));
+            backup_leaf = backup->leaf ? backup->leaf->host : state_->new_host_name(*backup);
+            if (state_->fails(CommitStep::backup)) return give_up(DosError::access_denied);
+            for (int attempt = 0; attempt < 100 && backup_temporary.empty(); ++attempt) {
+                const std::string name = "." + backup_leaf + ".talvek-" + random_suffix();
+                if (::linkat(dir, target, backup_dir.get(), name.c_str(), 0) == 0) {
+                    backup_temporary = name;
+                } else if (errno != EEXIST) {
+                    break;
+                }
+            }
+            if (backup_temporary.empty()) {
+                int error = 0;
+                auto copy = create_temporary(backup_dir.get(), backup_leaf, 0600, error);
+                if (!copy) return give_up(error_of(error));
+                UniqueFd source(::openat(dir, target, O_RDONLY | O_CLOEXEC));
+                const bool copied = source.valid() && copy_contents(source.get(), copy->first.get()) &&
+                                    ::fchmod(copy->first.get(), original.st_mode & 07777) == 0 &&
+                                    ::fsync(copy->first.get()) == 0 && copy->first.reset() == 0;
+                if (!copied) {
+                    ::unlinkat(backup_dir.get(), copy->second.c_str(), 0);
+                    return give_up(DosError::write_fault);
+                }
+                backup_temporary = copy->second;
+            }
+        }
+    }
+    auto drop_backup_temporary = [&] {
+        if (!backup_temporary.empty()) ::unlinkat(backup_dir.get(), backup_temporary.c_str(), 0);
+    };
+
+    if (state_->fails(CommitStep::replace) || ::renameat(dir, temporary, dir, target) != 0) {
+        const auto error = state_->fails(CommitStep::replace) ? DosError::access_denied : error_of(errno);
+        drop_backup_temporary();
+        return give_up(error);
+    }
+    if (!backup_temporary.empty()) {
+        if (state_->fails(CommitStep::keep_backup) ||
+            ::renameat(backup_dir.get(), backup_temporary.c_str(), backup_dir.get(), backup_leaf.c_str()) != 0) {
+            // Put the old file back: the save failed as a whole.
+            if (::renameat(backup_dir.get(), backup_temporary.c_str(), dir, target) != 0) drop_backup_temporary();
+            return DosError::access_denied;
+        }
+        ::fsync(backup_dir.get());
+    }
+    ::fsync(dir);
+    return DosError::none;
+}
+
+void HostFileSystem::abandon_replacement(platform::FileHandle handle) {
+    auto* file = state_->find_handle(handle);
+    if (file == nullptr || !file->replacement) return;
+    file->fd.reset();
+    ::unlinkat(file->replacement->dir.get(), file->replacement->temporary.c_str(), 0);
+    state_->open_files.erase(handle);
+}
+
 }  // namespace talvek::host

@@ -3,6 +3,7 @@
 // as further drives. DOS names map to host names case-insensitively, with stable 8.3 aliases.
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -18,7 +19,13 @@ public:
     // Turns a command-line argument (a host path, relative to the start-up directory or
     // absolute) into its DOS path, mounting the directory as the next free drive when it lies
     // outside the start-up directory. Wildcards are kept, upper-cased.
+    // A new file whose host name is not the lower-case form of its DOS name is bound to that
+    // DOS name, so that creating it makes exactly the host file named.
     std::string map_argument(std::string_view host_path);
+
+    // The steps of `commit_replacement`, so that tests can make one of them fail.
+    enum class CommitStep { none, flush, backup, replace, keep_backup };
+    void fail_commit_at(CommitStep step);
 
     std::uint8_t current_drive() override;
     platform::Result<std::string> current_directory(std::uint8_t drive) override;
@@ -29,10 +36,13 @@ public:
     platform::Result<std::uint16_t> read(platform::FileHandle handle, std::span<std::uint8_t> buffer) override;
     platform::Result<std::uint16_t> write(platform::FileHandle handle, std::span<const std::uint8_t> bytes) override;
     platform::Result<std::uint32_t> seek(platform::FileHandle handle, std::int32_t offset, platform::SeekFrom from) override;
+    // Closing a replacement's handle abandons the replacement.
     platform::DosError close(platform::FileHandle handle) override;
     platform::DosError remove(std::string_view path) override;
     platform::DosError rename(std::string_view from, std::string_view to) override;
     platform::Result<platform::FileHandle> create_replacement(std::string_view path) override;
+    // The handle is released whatever the outcome; on failure the temporary file is removed and
+    // the file and its backup are as they were.
     platform::DosError commit_replacement(platform::FileHandle handle, std::string_view backup_path) override;
     void abandon_replacement(platform::FileHandle handle) override;
 

@@ -1,7 +1,442 @@
-// Temporary: replaced by the real line store.
 #include "text/line_store.hpp"
 
+#include <algorithm>
+#include <cstring>
+
 namespace talvek {
-LineStore::LineStore(platform::Memory&, StateFlags&) {}
-LineStore::~LineStore() = default;
+
+namespace {
+
+using namespace store_limits;
+
+constexpr std::uint8_t pack_entry_byte(const LineEntry& entry) {
+    return static_cast<std::uint8_t>((entry.marks.origin & 3) << 6 | (entry.marks.alteration & 3) << 4 |
+                                     (entry.block & 0x0F));
+}
+
+// The characters a caller gives, without trailing blanks and never longer than a line can be.
+std::span<const std::uint8_t> storable(std::span<const std::uint8_t> characters) {
+    return without_trailing_blanks(characters.first(std::min<std::size_t>(characters.size(), longest_text_line)));
+}
+
+void write_terminator(std::span<std::uint8_t> block, std::uint32_t position, std::uint8_t kind,
+                      std::uint8_t target_block = 0, std::uint32_t target_offset = 0) {
+    block[position] = kind;
+    block[position + 1] = target_block;
+    block[position + 2] = static_cast<std::uint8_t>(target_offset & 0xFF);
+    block[position + 3] = static_cast<std::uint8_t>(target_offset >> 8);
+}
+
+}  // namespace
+
+LineStore::LineStore(platform::Memory& memory, StateFlags& flags) : memory_(memory), flags_(flags) {}
+
+LineStore::~LineStore() { release_store(); }
+
+void LineStore::set_memory_available(platform::Paragraphs paragraphs) {
+    available_ = paragraphs;
+    not_allocated_ = paragraphs;
+}
+
+platform::Paragraphs LineStore::memory_available() const { return available_; }
+platform::Paragraphs LineStore::memory_not_allocated() const { return not_allocated_; }
+std::uint16_t LineStore::total_lines() const { return total_lines_; }
+std::uint16_t LineStore::entry_count() const { return entry_count_; }
+
+// ---- The line table ----
+
+EntryLocation LineStore::locate_entry(std::uint16_t index) {
+    return {static_cast<std::uint8_t>(index >> 13),
+            static_cast<std::uint16_t>((index & (entries_per_table_block - 1)) * entry_bytes)};
+}
+
+std::uint8_t* LineStore::entry_at(std::uint16_t index) {
+    const EntryLocation where = locate_entry(index);
+    return table_[where.slot].empty() ? nullptr : table_[where.slot].data() + where.position;
+}
+
+const std::uint8_t* LineStore::entry_at(std::uint16_t index) const {
+    const EntryLocation where = locate_entry(index);
+    return table_[where.slot].empty() ? nullptr : table_[where.slot].data() + where.position;
+}
+
+LineEntry LineStore::entry(std::uint16_t index) const {
+    const std::uint8_t* bytes = index < entry_count_ ? entry_at(index) : nullptr;
+    if (bytes == nullptr) return {};
+    return {{static_cast<std::uint8_t>(bytes[0] >> 6), static_cast<std::uint8_t>(bytes[0] >> 4 & 3)},
+            static_cast<std::uint8_t>(bytes[0] & 0x0F),
+            static_cast<std::uint16_t>(bytes[1] | bytes[2] << 8)};
+}
+
+void LineStore::write_entry(std::uint16_t index, const LineEntry& entry) {
+    std::uint8_t* bytes = entry_at(index);
+    if (bytes == nullptr) return;
+    bytes[0] = pack_entry_byte(entry);
+    bytes[1] = static_cast<std::uint8_t>(entry.offset & 0xFF);
+    bytes[2] = static_cast<std::uint8_t>(entry.offset >> 8);
+}
+
+void LineStore::copy_entry(std::uint16_t from, std::uint16_t to) {
+    const std::uint8_t* source = entry_at(from);
+    std::uint8_t* destination = entry_at(to);
+    if (source != nullptr && destination != nullptr) std::memcpy(destination, source, entry_bytes);
+}
+
+LineMarks LineStore::line_marks(std::uint16_t line) const {
+    return line == 0 ? LineMarks{} : entry(static_cast<std::uint16_t>(line - 1)).marks;
+}
+
+void LineStore::set_line_mark(std::uint16_t line, std::uint8_t alteration_bits) {
+    if (line == 0 || line > entry_count_) return;
+    const auto index = static_cast<std::uint16_t>(line - 1);
+    LineEntry changed = entry(index);
+    changed.marks.alteration = static_cast<std::uint8_t>((changed.marks.alteration | alteration_bits) & 3);
+    write_entry(index, changed);
+}
+
+// ---- Taking memory ----
+
+StoreFailure LineStore::take_table_block() {
+    if (table_blocks_ < table_slots && not_allocated_ >= table_block_cost) {
+        if (auto block = memory_.allocate(table_block_paragraphs)) {
+            table_[table_blocks_++] = memory_.bytes(*block);
+            taken_[blocks_taken_++] = *block;
+            not_allocated_ -= table_block_cost;
+            return StoreFailure::none;
+        }
+    }
+    flags_.set(Flag::MEMORY_FULL);
+    return StoreFailure::out_of_memory;
+}
+
+// Table blocks are taken in slot order, so the slots in use are always the first ones. A slot
+// is only taken when it has no block yet: the entry count can fall back to a multiple of 8,192
+// (joining lines) while the block above it is still held.
+StoreFailure LineStore::take_table_blocks_through(std::uint32_t index) {
+    while (static_cast<int>(index >> 13) >= table_blocks_) {
+        if (take_table_block() != StoreFailure::none) return StoreFailure::out_of_memory;
+    }
+    return StoreFailure::none;
+}
+
+bool LineStore::take_text_block() {
+    platform::Paragraphs paragraphs = text_block_paragraphs;
+    platform::Paragraphs cost = text_block_cost;
+    if (not_allocated_ < text_block_cost) {
+        paragraphs = not_allocated_ > 1 ? not_allocated_ - 1 : 0;
+        cost = not_allocated_;
+    }
+    const bool big_enough = paragraphs * platform::paragraph_bytes >= smallest_text_block_bytes;
+    if (text_blocks_ < text_block_slots && big_enough) {
+        if (auto block = memory_.allocate(paragraphs)) {
+            text_[++text_blocks_] = memory_.bytes(*block);
+            taken_[blocks_taken_++] = *block;
+            not_allocated_ -= cost;
+            newest_text_cost_ = cost;
+            fill_offset_ = 0;
+            fill_limit_ = paragraphs * platform::paragraph_bytes - fill_reserve_bytes;
+            return true;
+        }
+    }
+    flags_.set(Flag::MEMORY_FULL);
+    return false;
+}
+
+FillRoom LineStore::ensure_fill_room() {
+    if (text_blocks_ == 0 || fill_offset_ >= fill_limit_) {
+        if (!take_text_block()) return {StoreFailure::out_of_memory};
+    }
+    return {StoreFailure::none, fill_block(), static_cast<std::uint16_t>(fill_offset_)};
+}
+
+// The fill point with room for `bytes` more. Text of one byte a character always fits below the
+// fill limit; a piece holding escaped characters can be longer than the reserve, and then takes
+// a new block rather than run past the end of this one.
+FillRoom LineStore::ensure_room_for(std::uint32_t bytes) {
+    FillRoom room = ensure_fill_room();
+    if (room.failure != StoreFailure::none) return room;
+    if (fill_offset_ + bytes > text_block_bytes(fill_block())) {
+        if (!take_text_block()) return {StoreFailure::out_of_memory};
+        room = {StoreFailure::none, fill_block(), 0};
+    }
+    return room;
+}
+
+std::uint32_t LineStore::text_block_bytes(std::uint8_t block) const {
+    return static_cast<std::uint32_t>(text_[block & 0x0F].size());
+}
+
+std::span<const std::uint8_t> LineStore::text_block(std::uint8_t block) const { return text_[block & 0x0F]; }
+
+// ---- Reading ----
+
+StoredTextReader LineStore::read_line(std::uint16_t line) const {
+    if (line == 0 || line > entry_count_) return {};
+    const LineEntry found = entry(static_cast<std::uint16_t>(line - 1));
+    if (found.block == 0) return {};
+    if (!raw_view()) return StoredTextReader(text_, found.block, found.offset);
+    const std::span<const std::uint8_t> block = text_[found.block];
+    const std::size_t length = line == total_lines_ ? static_cast<std::size_t>(last_record_length_) : raw_record_length;
+    if (found.offset >= block.size()) return StoredTextReader::raw({});
+    return StoredTextReader::raw(block.subspan(found.offset, std::min(length, block.size() - found.offset)));
+}
+
+int LineStore::fetch_line(std::uint16_t line, std::span<std::uint8_t> destination) const {
+    StoredTextReader reader = read_line(line);
+    std::size_t written = 0;
+    StoredUnit unit;
+    while (written < destination.size() && reader.next(unit)) {
+        const std::size_t count = std::min<std::size_t>(unit.columns(), destination.size() - written);
+        std::fill_n(destination.begin() + static_cast<std::ptrdiff_t>(written), count, unit.character);
+        written += count;
+    }
+    return static_cast<int>(written);
+}
+
+// ---- Storing ----
+
+StoreFailure LineStore::add_entry(const LineEntry& entry) {
+    if (entry_count_ >= most_entries) return StoreFailure::table_full;
+    if (take_table_blocks_through(entry_count_) != StoreFailure::none) return StoreFailure::out_of_memory;
+    write_entry(entry_count_, entry);
+    ++entry_count_;
+    return StoreFailure::none;
+}
+
+StoreFailure LineStore::store_new_line(std::span<const std::uint8_t> characters, std::uint8_t origin) {
+    if (text_blocks_ == 0 || fill_offset_ >= fill_limit_) {
+        if (ensure_fill_room().failure != StoreFailure::none) return StoreFailure::out_of_memory;
+    }
+    std::array<std::uint8_t, longest_encoding> encoded;
+    const std::size_t length = encode_text(storable(characters), encoded);
+    LineEntry line{{origin, 0}, 0, 0};
+    std::uint32_t stored_bytes = 0;
+    if (length > 0) {
+        stored_bytes = static_cast<std::uint32_t>(length) + stored::terminator_bytes;
+        if (ensure_room_for(stored_bytes).failure != StoreFailure::none) return StoreFailure::out_of_memory;
+        const std::span<std::uint8_t> block = text_[fill_block()];
+        std::memcpy(block.data() + fill_offset_, encoded.data(), length);
+        write_terminator(block, fill_offset_ + static_cast<std::uint32_t>(length), stored::end_mark);
+        line.block = fill_block();
+        line.offset = static_cast<std::uint16_t>(fill_offset_);
+    }
+    // Text written for an entry that cannot be added stays beyond the fill offset, to be
+    // overwritten by the next line.
+    if (const StoreFailure failure = add_entry(line); failure != StoreFailure::none) return failure;
+    fill_offset_ += stored_bytes;
+    return StoreFailure::none;
+}
+
+StoreFailure LineStore::store_raw_record(std::span<const std::uint8_t> bytes, std::uint8_t origin) {
+    if (text_blocks_ == 0 || fill_offset_ >= fill_limit_) {
+        if (ensure_fill_room().failure != StoreFailure::none) return StoreFailure::out_of_memory;
+    }
+    const std::span<const std::uint8_t> record = bytes.first(std::min<std::size_t>(bytes.size(), raw_record_length));
+    LineEntry line{{origin, 0}, 0, 0};
+    if (!record.empty()) {
+        std::memcpy(text_[fill_block()].data() + fill_offset_, record.data(), record.size());
+        line.block = fill_block();
+        line.offset = static_cast<std::uint16_t>(fill_offset_);
+    }
+    if (const StoreFailure failure = add_entry(line); failure != StoreFailure::none) return failure;
+    fill_offset_ += static_cast<std::uint32_t>(record.size());
+    return StoreFailure::none;
+}
+
+StoreFailure LineStore::replace_line(std::uint16_t line, std::span<const std::uint8_t> characters) {
+    if (line == 0 || line > entry_count_) return StoreFailure::none;
+    const std::span<const std::uint8_t> text = storable(characters);
+    set_line_mark(line, alteration_changed);
+    const auto index = static_cast<std::uint16_t>(line - 1);
+    LineEntry changed = entry(index);
+
+    std::array<std::uint8_t, longest_encoding> buffer;
+    const std::span<const std::uint8_t> encoded(buffer.data(), encode_text(text, buffer));
+    const bool has_old_text = changed.block != 0 && changed.offset < text_block_bytes(changed.block);
+    if (has_old_text) return write_over_old(changed, encoded);
+    if (encoded.empty()) return StoreFailure::none;
+
+    const auto stored_bytes = static_cast<std::uint32_t>(encoded.size()) + stored::terminator_bytes;
+    if (ensure_room_for(stored_bytes).failure != StoreFailure::none) return StoreFailure::out_of_memory;
+    const std::span<std::uint8_t> block = text_[fill_block()];
+    std::memcpy(block.data() + fill_offset_, encoded.data(), encoded.size());
+    write_terminator(block, fill_offset_ + static_cast<std::uint32_t>(encoded.size()), stored::end_mark);
+    changed.block = fill_block();
+    changed.offset = static_cast<std::uint16_t>(fill_offset_);
+    write_entry(index, changed);
+    fill_offset_ += stored_bytes;
+    keep_written_text_across_roll_back();
+    return StoreFailure::none;
+}
+
+// Writes the encoded text over the line's old space, piece by piece along its links. When the
+// old space runs out, the end mark becomes a link to the fill point and the rest goes there.
+// The walk runs twice: first without writing, to learn whether room at the fill point is
+// needed, so that a failure leaves the old text as it was.
+StoreFailure LineStore::write_over_old(LineEntry line, std::span<const std::uint8_t> encoded) {
+    const auto walk = [&](bool write) -> std::uint32_t {
+        std::uint8_t block = line.block;
+        std::uint32_t position = line.offset;
+        std::size_t used = 0;
+        for (;;) {
+            const std::span<std::uint8_t> bytes = text_[block];
+            if (position + stored::terminator_bytes > bytes.size()) return 0;  // never so: guards the writes
+            const std::uint8_t here = bytes[position];
+            if (used == encoded.size()) {
+                if (!write) return 0;
+                if (here == stored::link) bytes[position] = stored::end_mark;
+                else if (here != stored::end_mark && here != stored::short_end) bytes[position] = stored::short_end;
+                return 0;
+            }
+            const bool linked = here == stored::link && (bytes[position + 1] & 0x0F) != 0 &&
+                                !text_[bytes[position + 1] & 0x0F].empty();
+            if (linked) {
+                block = bytes[position + 1] & 0x0F;
+                position = static_cast<std::uint32_t>(bytes[position + 2] | bytes[position + 3] << 8);
+                continue;
+            }
+            if (is_terminator(here)) {
+                const auto rest = static_cast<std::uint32_t>(encoded.size() - used);
+                if (!write) return rest + stored::terminator_bytes;
+                const std::span<std::uint8_t> fill = text_[fill_block()];
+                write_terminator(bytes, position, stored::link, fill_block(), fill_offset_);
+                std::memcpy(fill.data() + fill_offset_, encoded.data() + used, rest);
+                write_terminator(fill, fill_offset_ + rest, stored::end_mark);
+                fill_offset_ += rest + stored::terminator_bytes;
+                keep_written_text_across_roll_back();
+                return 0;
+            }
+            const int unit = unit_length(encoded[used]);
+            if (unit == 2 && is_terminator(bytes[position + 1])) {
+                // An escaped character does not fit in the last byte before the end: fill it.
+                if (write) bytes[position] = stored::nothing;
+                ++position;
+                continue;
+            }
+            if (write) std::memcpy(bytes.data() + position, encoded.data() + used, static_cast<std::size_t>(unit));
+            position += static_cast<std::uint32_t>(unit);
+            used += static_cast<std::size_t>(unit);
+        }
+    };
+    if (const std::uint32_t room = walk(false); room > 0) {
+        if (ensure_room_for(room).failure != StoreFailure::none) return StoreFailure::out_of_memory;
+    }
+    walk(true);
+    return StoreFailure::none;
+}
+
+// Text that a changed line continues in since the last snapshot belongs to a line that a
+// roll-back keeps: the roll-back must neither release its block nor hand its space out again.
+void LineStore::keep_written_text_across_roll_back() {
+    snapshot_.blocks_taken = std::max(snapshot_.blocks_taken, blocks_taken_);
+    snapshot_.table_blocks = std::max(snapshot_.table_blocks, table_blocks_);
+    if (snapshot_.text_blocks < text_blocks_ ||
+        (snapshot_.text_blocks == text_blocks_ && snapshot_.fill_offset < fill_offset_)) {
+        snapshot_.text_blocks = text_blocks_;
+        snapshot_.fill_block = fill_block();
+        snapshot_.fill_offset = fill_offset_;
+        snapshot_.fill_limit = fill_limit_;
+    }
+}
+
+// ---- Moving entries ----
+
+void LineStore::move_entries_down(std::uint16_t source, std::uint16_t destination, std::uint16_t count) {
+    for (std::uint32_t k = 0; k < count; ++k)
+        copy_entry(static_cast<std::uint16_t>(source + k), static_cast<std::uint16_t>(destination + k));
+}
+
+StoreFailure LineStore::move_entries_up(std::uint32_t end, std::uint32_t count, std::uint32_t distance) {
+    if (count == 0 || count > end) return StoreFailure::none;
+    if (end + distance > static_cast<std::uint32_t>(most_entries)) return StoreFailure::table_full;
+    if (take_table_blocks_through(end - 1 + distance) != StoreFailure::none) return StoreFailure::out_of_memory;
+    for (std::uint32_t index = end; index-- > end - count;)
+        copy_entry(static_cast<std::uint16_t>(index), static_cast<std::uint16_t>(index + distance));
+    return StoreFailure::none;
+}
+
+std::uint16_t LineStore::set_aside_range(std::uint16_t first, std::uint16_t count,
+                                         std::optional<std::uint16_t> table_end) {
+    const std::uint32_t end = table_end.value_or(entry_count_);
+    if (count == 0 || first == 0 || first - 1u + count > end || end > entry_count_) return 0;
+    const std::uint32_t start = first - 1u;
+    for (std::uint32_t remaining = count; remaining > 0;) {
+        const std::uint32_t chunk = std::min<std::uint32_t>(remaining, chunk_entries);
+        for (std::uint32_t k = 0; k < chunk; ++k)
+            std::memcpy(scratch_.data() + k * entry_bytes, entry_at(static_cast<std::uint16_t>(start + k)), entry_bytes);
+        move_entries_down(static_cast<std::uint16_t>(start + chunk), static_cast<std::uint16_t>(start),
+                          static_cast<std::uint16_t>(end - start - chunk));
+        for (std::uint32_t k = 0; k < chunk; ++k)
+            std::memcpy(entry_at(static_cast<std::uint16_t>(end - chunk + k)), scratch_.data() + k * entry_bytes, entry_bytes);
+        remaining -= chunk;
+    }
+    return count;
+}
+
+std::uint16_t LineStore::bring_back_tail(std::uint16_t position, std::uint16_t count,
+                                         std::optional<std::uint16_t> table_end) {
+    const std::uint32_t end = table_end.value_or(entry_count_);
+    if (count == 0 || position == 0 || count > end || end > entry_count_ || position - 1u > end - count) return 0;
+    if (end == count) return count;
+    std::uint32_t start = end - count;
+    std::uint32_t place = position;
+    for (std::uint32_t remaining = count; remaining > 0;) {
+        const std::uint32_t chunk = std::min<std::uint32_t>(remaining, chunk_entries);
+        for (std::uint32_t k = 0; k < chunk; ++k)
+            std::memcpy(scratch_.data() + k * entry_bytes, entry_at(static_cast<std::uint16_t>(start + k)), entry_bytes);
+        move_entries_up(start, start - place + 1, chunk);
+        for (std::uint32_t k = 0; k < chunk; ++k)
+            std::memcpy(entry_at(static_cast<std::uint16_t>(place - 1 + k)), scratch_.data() + k * entry_bytes, entry_bytes);
+        start += chunk;
+        place += chunk;
+        remaining -= chunk;
+    }
+    return count;
+}
+
+void LineStore::shift_deletion_records(std::uint16_t line, int count) {
+    for (DeletionRecord& record : deletion_stack) {
+        if (record.first_line > line) record.first_line = static_cast<std::uint16_t>(record.first_line + count);
+    }
+}
+
+// ---- Snapshots ----
+
+void LineStore::take_store_snapshot() {
+    snapshot_ = {blocks_taken_, text_blocks_, table_blocks_, fill_block(), fill_offset_, fill_limit_,
+                 total_lines_, entry_count_};
+}
+
+void LineStore::roll_back_store() { roll_back_to(snapshot_); }
+
+void LineStore::release_store() {
+    roll_back_to(StoreSnapshot{});
+    snapshot_ = {};
+    newest_text_cost_ = 0;
+    last_record_length_ = raw_record_length;
+    longest_line_ = 0;
+    deletion_stack.clear();
+}
+
+void LineStore::roll_back_to(const StoreSnapshot& snapshot) {
+    while (text_blocks_ > snapshot.text_blocks) {
+        not_allocated_ += newest_text_cost_;
+        newest_text_cost_ = text_block_cost;  // only the newest block can be smaller
+        text_[text_blocks_--] = {};
+    }
+    while (table_blocks_ > snapshot.table_blocks) {
+        not_allocated_ += table_block_cost;
+        table_[--table_blocks_] = {};
+    }
+    while (blocks_taken_ > snapshot.blocks_taken) {
+        memory_.release(taken_[--blocks_taken_]);
+        taken_[blocks_taken_] = {};
+    }
+    if (text_blocks_ == 0) newest_text_cost_ = 0;
+    fill_offset_ = snapshot.fill_offset;
+    fill_limit_ = snapshot.fill_limit;
+    total_lines_ = snapshot.total_lines;
+    entry_count_ = snapshot.entry_count;
+}
+
 }  // namespace talvek

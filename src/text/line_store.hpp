@@ -1,13 +1,21 @@
 #pragma once
 // The text as numbered lines: a table of 3-byte line entries and text blocks in DOS memory.
 // (Interface agreed with the loader and the display; the implementation owns the details.)
+//
+// Line numbers are 1-based, entry indexes 0-based (index = line - 1). Lines 1..total lines are
+// the text; entries from total lines to entry count - 1 are set-aside entries (deleted lines
+// kept for restoring). Text is written once where it stands and never moved; reordering lines
+// only moves entries. Memory comes back only by release_store or roll_back_store.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/memory.hpp"
 #include "startup/flags.hpp"
+#include "text/stored_form.hpp"
 
 namespace talvek {
 
@@ -20,10 +28,66 @@ struct LineMarks {
     std::uint8_t alteration = 0;
 };
 
+inline constexpr std::uint8_t origin_loaded = 0;
+inline constexpr std::uint8_t origin_copied = 1;
+inline constexpr std::uint8_t origin_added = 2;
+inline constexpr std::uint8_t origin_inserted = 3;
+inline constexpr std::uint8_t alteration_changed = 1;
+inline constexpr std::uint8_t alteration_moved = 2;
+
 // One group of deleted lines kept at the end of the table so that the deletion can be undone.
 struct DeletionRecord {
     std::uint16_t first_line = 0;
     std::uint16_t count = 0;
+};
+
+// The store's sizes and limits, in paragraphs of 16 bytes unless named bytes.
+namespace store_limits {
+inline constexpr int entries_per_table_block = 8192;
+inline constexpr int entry_bytes = 3;
+inline constexpr platform::Paragraphs table_block_paragraphs = 1537;
+inline constexpr platform::Paragraphs table_block_cost = 1538;
+inline constexpr int table_slots = 8;
+inline constexpr platform::Paragraphs text_block_paragraphs = 4063;
+inline constexpr platform::Paragraphs text_block_cost = 4064;
+inline constexpr int text_block_slots = 15;
+inline constexpr std::uint32_t smallest_text_block_bytes = 3000;
+inline constexpr std::uint32_t fill_reserve_bytes = 1030;
+inline constexpr int most_entries = 60001;  // a new entry is refused once the count exceeds 60,000
+inline constexpr int chunk_entries = 3000;
+inline constexpr int scratch_bytes = 9000;
+}  // namespace store_limits
+
+// Where an entry lies: its table block slot and byte position there.
+struct EntryLocation {
+    std::uint8_t slot = 0;
+    std::uint16_t position = 0;
+};
+
+// A line entry as its fields.
+struct LineEntry {
+    LineMarks marks{};
+    std::uint8_t block = 0;  // 0: empty line, no stored text
+    std::uint16_t offset = 0;
+};
+
+// The fill point, or why none could be had.
+struct FillRoom {
+    StoreFailure failure = StoreFailure::none;
+    std::uint8_t block = 0;
+    std::uint16_t offset = 0;
+};
+
+// The allocation counters that a roll-back restores.
+struct StoreSnapshot {
+    int blocks_taken = 0;
+    int text_blocks = 0;
+    int table_blocks = 0;
+    std::uint8_t fill_block = 0;
+    std::uint32_t fill_offset = 0;
+    std::uint32_t fill_limit = 0;
+    std::uint16_t total_lines = 0;
+    std::uint16_t entry_count = 0;
 };
 
 class LineStore {
@@ -33,16 +97,24 @@ public:
     LineStore(const LineStore&) = delete;
     LineStore& operator=(const LineStore&) = delete;
 
-    // Set once at start-up; also the initial memory not yet allocated.
+    // Set once at start-up, while the store is empty; also the initial memory not yet allocated.
     void set_memory_available(platform::Paragraphs paragraphs);
     platform::Paragraphs memory_available() const;
     platform::Paragraphs memory_not_allocated() const;
 
     std::uint16_t total_lines() const;
     std::uint16_t entry_count() const;
+    // The line builder adds the lines it stored; restore and delete adjust the count too.
+    void set_total_lines(std::uint16_t lines) { total_lines_ = lines; }
+    // Adding and joining lines open and close a place among the entries themselves (after
+    // move_entries_up has taken any table block the new count needs).
+    void set_entry_count(std::uint16_t count) { entry_count_ = count; }
 
-    // The line's characters, expanded (raw records copied as they are in raw view).
+    // The line's characters, expanded (raw records copied as they are in raw view); at most
+    // destination.size() of them are written.
     int fetch_line(std::uint16_t line, std::span<std::uint8_t> destination) const;
+    // A reader over the line's stored text (over the raw record in raw view).
+    StoredTextReader read_line(std::uint16_t line) const;
     StoreFailure replace_line(std::uint16_t line, std::span<const std::uint8_t> characters);
     StoreFailure store_new_line(std::span<const std::uint8_t> characters, std::uint8_t origin);
     StoreFailure store_raw_record(std::span<const std::uint8_t> bytes, std::uint8_t origin);
@@ -50,12 +122,99 @@ public:
     LineMarks line_marks(std::uint16_t line) const;
     void set_line_mark(std::uint16_t line, std::uint8_t alteration_bits);
 
+    static EntryLocation locate_entry(std::uint16_t index);
+    LineEntry entry(std::uint16_t index) const;
+
+    // The fill point, taking a new text block when the fill offset has reached the fill limit.
+    FillRoom ensure_fill_room();
+
+    // Entry moves; they change neither total lines nor the entry count.
+    void move_entries_down(std::uint16_t source, std::uint16_t destination, std::uint16_t count);
+    // Entries end - count .. end - 1 move up by distance, taking a table block the move reaches.
+    // Fails with table_full when they would go past the last possible entry.
+    StoreFailure move_entries_up(std::uint32_t end, std::uint32_t count, std::uint32_t distance);
+    // Lines first .. first + count - 1 move to just before table end; the entries after them
+    // close the gap. Without a table end: the entry count.
+    std::uint16_t set_aside_range(std::uint16_t first, std::uint16_t count,
+                                  std::optional<std::uint16_t> table_end = std::nullopt);
+    // The last count entries before table end move to lines position .. position + count - 1.
+    // (The caller makes position the current line and raises the find's stop line.)
+    std::uint16_t bring_back_tail(std::uint16_t position, std::uint16_t count,
+                                  std::optional<std::uint16_t> table_end = std::nullopt);
+    // Records of the deletion stack after `line` move by count lines.
+    void shift_deletion_records(std::uint16_t line, int count);
+
     void take_store_snapshot();
     void roll_back_store();
     void release_store();
+    const StoreSnapshot& snapshot() const { return snapshot_; }
+
+    // Raw view: the length (1 to 72) of the last raw record.
+    int last_record_length() const { return last_record_length_; }
+    void set_last_record_length(int length) { last_record_length_ = length; }
+    // The longest line the line builder formed since the file was opened.
+    int longest_line_length() const { return longest_line_; }
+    void set_longest_line_length(int length) { longest_line_ = length; }
+    void raise_longest_line_length(int length) {
+        if (length > longest_line_) longest_line_ = length;
+    }
+
+    // Allocation state, for the system information screen and the tests.
+    int table_blocks() const { return table_blocks_; }
+    int text_blocks() const { return text_blocks_; }
+    int blocks_taken() const { return blocks_taken_; }
+    std::uint8_t fill_block() const { return text_blocks_ == 0 ? 0 : static_cast<std::uint8_t>(text_blocks_); }
+    std::uint32_t fill_offset() const { return fill_offset_; }
+    std::uint32_t fill_limit() const { return fill_limit_; }
+    std::uint32_t text_block_bytes(std::uint8_t block) const;
+    platform::Paragraphs newest_text_block_cost() const { return newest_text_cost_; }
+    std::span<const std::uint8_t> text_block(std::uint8_t block) const;
+
+    // Empty when the store is sound; otherwise what is wrong. Counts, every entry's block and
+    // offset inside a taken block, every chain ending inside taken blocks, the accounting.
+    std::string check_invariants() const;
 
     // The deletion stack walked by shift_deletion_records; the line operations push and pop it.
     std::vector<DeletionRecord> deletion_stack;
+
+private:
+    bool raw_view() const { return flags_.has(Flag::RAW_VIEW); }
+    std::uint8_t* entry_at(std::uint16_t index);
+    const std::uint8_t* entry_at(std::uint16_t index) const;
+    void write_entry(std::uint16_t index, const LineEntry& entry);
+    void copy_entry(std::uint16_t from, std::uint16_t to);
+    StoreFailure take_table_blocks_through(std::uint32_t index);
+    StoreFailure take_table_block();
+    bool take_text_block();
+    FillRoom ensure_room_for(std::uint32_t bytes);
+    StoreFailure add_entry(const LineEntry& entry);
+    StoreFailure write_over_old(LineEntry entry, std::span<const std::uint8_t> encoded);
+    void keep_written_text_across_roll_back();
+    void roll_back_to(const StoreSnapshot& snapshot);
+    std::string check_line(std::uint16_t index) const;
+
+    platform::Memory& memory_;
+    StateFlags& flags_;
+    platform::Paragraphs available_ = 0;
+    platform::Paragraphs not_allocated_ = 0;
+
+    // Every block taken, table and text blocks mixed, in the order taken.
+    std::array<platform::BlockHandle, store_limits::table_slots + store_limits::text_block_slots> taken_{};
+    int blocks_taken_ = 0;
+    std::array<std::span<std::uint8_t>, store_limits::table_slots> table_{};
+    int table_blocks_ = 0;
+    TextBlocks text_{};
+    int text_blocks_ = 0;
+    platform::Paragraphs newest_text_cost_ = 0;
+    std::uint32_t fill_offset_ = 0;
+    std::uint32_t fill_limit_ = 0;
+
+    std::uint16_t total_lines_ = 0;
+    std::uint16_t entry_count_ = 0;
+    int last_record_length_ = raw_record_length;
+    int longest_line_ = 0;
+    StoreSnapshot snapshot_{};
+    std::array<std::uint8_t, store_limits::scratch_bytes> scratch_{};
 };
 
 }  // namespace talvek

@@ -1,0 +1,101 @@
+#pragma once
+// The stored form of line text, and the one reader that walks it.
+//
+// A line's text is a byte sequence in a text block:
+//   00h        short end: the text ends; the bytes after it up to the end mark or link still
+//              belong to the line and may be written again
+//   01h        end mark: the text ends; the three bytes after it are spare and belong to the line
+//   02h b o o  continuation link: the text goes on in text block b (low four bits) at offset o
+//              (low byte first); the four bytes take the place of an end mark and its spares
+//   03h x      one character whose own value would read as structure: x is the character for
+//              80h-FFh, the character + 4 for 00h-03h (so x is never 00h-02h)
+//   80h        nothing (fills a byte an escaped character did not fit in)
+//   81h-FFh    a run of (value - 80h) blanks
+//   other      one character, itself
+// Everything that walks stored text (fetch, display, find, save, print) uses StoredTextReader.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace talvek {
+
+namespace stored {
+inline constexpr std::uint8_t short_end = 0x00;
+inline constexpr std::uint8_t end_mark = 0x01;
+inline constexpr std::uint8_t link = 0x02;
+inline constexpr std::uint8_t escape = 0x03;
+inline constexpr std::uint8_t nothing = 0x80;
+inline constexpr std::uint8_t run_base = 0x80;
+inline constexpr int longest_run = 127;
+inline constexpr int terminator_bytes = 4;  // an end mark and its spares, or a link
+inline constexpr std::uint8_t blank = 0x20;
+}  // namespace stored
+
+// The fixed length of a raw record, and of the longest line of text.
+inline constexpr int raw_record_length = 72;
+inline constexpr int longest_text_line = 1024;
+// The most bytes the encoding of one line can take (every character escaped), without its end.
+inline constexpr int longest_encoding = 2 * longest_text_line;
+
+// Whether a character needs the escape byte before it.
+constexpr bool needs_escape(std::uint8_t character) {
+    return character >= 0x80 || character <= stored::escape;
+}
+constexpr std::uint8_t escaped_byte(std::uint8_t character) {
+    return character >= 0x80 ? character : static_cast<std::uint8_t>(character + 4);
+}
+constexpr std::uint8_t unescaped_character(std::uint8_t byte) {
+    return byte >= 0x80 ? byte : static_cast<std::uint8_t>(byte - 4);
+}
+// Bytes taken by the unit that starts with this byte.
+constexpr int unit_length(std::uint8_t first_byte) { return first_byte == stored::escape ? 2 : 1; }
+// Bytes that end a piece of old text space: an end mark or a link. Neither ever occurs inside
+// the written part of a piece (characters, runs, escapes, short ends).
+constexpr bool is_terminator(std::uint8_t byte) { return byte == stored::end_mark || byte == stored::link; }
+
+// The characters without their trailing blanks.
+std::span<const std::uint8_t> without_trailing_blanks(std::span<const std::uint8_t> characters);
+
+// Encodes characters (trailing blanks already dropped) into `out`, which must hold
+// 2 x characters.size() bytes; returns the bytes written. A single blank is the blank
+// character; two or more are run bytes of at most 127 blanks each.
+std::size_t encode_text(std::span<const std::uint8_t> characters, std::span<std::uint8_t> out);
+
+// One unit of stored text: a character, or a run of `blanks` blanks (1 to 127).
+struct StoredUnit {
+    std::uint8_t character = stored::blank;
+    std::uint8_t blanks = 0;  // 0: a character
+    bool is_run() const { return blanks != 0; }
+    int columns() const { return blanks != 0 ? blanks : 1; }
+};
+
+// The text blocks by number (1-15); number 0 holds no block.
+using TextBlocks = std::array<std::span<std::uint8_t>, 16>;
+
+// Walks one line's stored text unit by unit, following continuation links. In raw form it
+// yields the record's bytes as characters, unencoded. It never reads outside a taken block:
+// a link to a block that is not taken, or text running off a block's end, ends the text.
+class StoredTextReader {
+public:
+    StoredTextReader() = default;  // an empty line
+    StoredTextReader(const TextBlocks& blocks, std::uint8_t block, std::uint16_t offset);
+    static StoredTextReader raw(std::span<const std::uint8_t> record);
+
+    bool next(StoredUnit& unit);
+    // Continuation links followed so far.
+    int links_followed() const { return links_; }
+    // Whether the text ended cleanly (a short end, end mark or link to block 0), as opposed to
+    // running off a block or into a block that is not taken. Meaningful once next() is false.
+    bool ended_cleanly() const { return clean_; }
+
+private:
+    const TextBlocks* blocks_ = nullptr;
+    std::span<const std::uint8_t> bytes_{};
+    std::size_t position_ = 0;
+    bool raw_ = false;
+    bool clean_ = true;
+    int links_ = 0;
+};
+
+}  // namespace talvek

@@ -1,0 +1,359 @@
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/dos_names.hpp"
+#include "host/host_files.hpp"
+
+namespace talvek::host {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::DosError;
+using platform::FileHandle;
+using platform::OpenMode;
+using platform::SeekFrom;
+namespace attribute = platform::attribute;
+
+std::span<const std::uint8_t> bytes_of(std::string_view text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// A start-up directory "c" and a sibling "elsewhere" in a fresh temporary directory.
+class HostFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "talvek-host-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        top_ = pattern;
+        fs::create_directory(top_ / "c");
+        fs::create_directory(top_ / "elsewhere");
+        files_ = std::make_unique<HostFileSystem>(top_ / "c");
+    }
+    void TearDown() override {
+        files_.reset();
+        std::error_code error;
+        for (const auto& entry : fs::recursive_directory_iterator(top_, error)) {
+            fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, error);
+        }
+        fs::remove_all(top_, error);
+    }
+
+    fs::path host(const std::string& relative) const { return top_ / "c" / relative; }
+    void write(const std::string& relative, std::string_view bytes) const {
+        fs::create_directories(host(relative).parent_path());
+        std::ofstream(host(relative), std::ios::binary) << bytes;
+    }
+    static std::string read_host(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+    std::string contents(const std::string& relative) const { return read_host(host(relative)); }
+    std::vector<std::string> host_names(const std::string& relative = "") const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(host(relative))) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    fs::perms perms(const fs::path& path) const { return fs::status(path).permissions() & fs::perms::mask; }
+
+    // Reads a whole file through the DOS services.
+    std::string dos_read(std::string_view path) {
+        auto handle = files_->open(path, OpenMode::read);
+        if (!handle) return "error " + std::to_string(static_cast<int>(handle.error()));
+        std::string out;
+        std::vector<std::uint8_t> buffer(7);
+        for (;;) {
+            auto got = files_->read(*handle, buffer);
+            EXPECT_TRUE(got.ok());
+            if (!got || *got == 0) break;
+            out.append(buffer.begin(), buffer.begin() + *got);
+        }
+        EXPECT_EQ(files_->close(*handle), DosError::none);
+        return out;
+    }
+    DosError dos_write_file(std::string_view path, std::string_view text) {
+        auto handle = files_->create(path, 0);
+        if (!handle) return handle.error();
+        auto put = files_->write(*handle, bytes_of(text));
+        EXPECT_TRUE(put.ok());
+        EXPECT_EQ(put.ok() ? *put : 0u, text.size());
+        return files_->close(*handle);
+    }
+    std::vector<std::string> found_names(std::string_view pattern, std::uint8_t attributes) {
+        std::vector<std::string> names;
+        for (auto found = files_->find_first(pattern, attributes); found; found = files_->find_next()) names.push_back(found->name);
+        return names;
+    }
+
+    fs::path top_;
+    std::unique_ptr<HostFileSystem> files_;
+};
+
+TEST_F(HostFiles, StartsOnDriveCAtTheRoot) {
+    EXPECT_EQ(files_->current_drive(), 2);
+    EXPECT_EQ(*files_->current_directory(0), "");
+    EXPECT_EQ(*files_->current_directory(3), "");
+    EXPECT_EQ(files_->current_directory(4).error(), DosError::invalid_drive);
+}
+
+TEST_F(HostFiles, ResolvesDosPathsCaseInsensitively) {
+    write("notes.txt", "lower");
+    write("SUB/Deeper/Mixed.C", "mixed");
+    write("LOUD.TXT", "upper");
+    write("my long name.txt", "long");
+    write("x.tar.gz", "tar");
+    struct Case {
+        const char* dos;
+        const char* content;
+    };
+    const Case cases[] = {
+        {"C:\\NOTES.TXT", "lower"},       {"notes.txt", "lower"},          {"\\NOTES.TXT", "lower"},
+        {"C:\\SUB\\DEEPER\\MIXED.C", "mixed"}, {"SUB\\.\\DEEPER\\..\\DEEPER\\MIXED.C", "mixed"},
+        {"C:/sub/deeper/mixed.c", "mixed"}, {"C:\\LOUD.TXT", "upper"},      {"C:\\MYLO~TVK.TXT", "long"},
+        {"C:\\XTAR~N7D.GZ", "tar"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(dos_read(c.dos), c.content) << c.dos;
+}
+
+TEST_F(HostFiles, CaseVariantsEachGetTheirOwnName) {
+    write("Readme.txt", "second");
+    write("README.TXT", "first");
+    write("readme.txt", "third");
+    EXPECT_EQ(dos_read("C:\\README.TXT"), "first");
+    EXPECT_EQ(dos_read("C:\\READ~BGH.TXT"), "second");
+    EXPECT_EQ(dos_read("C:\\READ~OA8.TXT"), "third");
+    fs::remove(host("README.TXT"));  // nothing is cached: the next in byte order takes the name
+    EXPECT_EQ(dos_read("C:\\README.TXT"), "second");
+}
+
+TEST_F(HostFiles, OpenReportsDosErrors) {
+    write("file.txt", "x");
+    fs::create_directory(host("dir"));
+    struct Case {
+        const char* dos;
+        DosError error;
+    };
+    const Case cases[] = {
+        {"C:\\MISSING.TXT", DosError::file_not_found}, {"C:\\NODIR\\FILE.TXT", DosError::path_not_found},
+        {"C:\\FILE.TXT\\X", DosError::path_not_found},  {"C:\\DIR", DosError::access_denied},
+        {"C:\\", DosError::access_denied},             {"Q:\\FILE.TXT", DosError::path_not_found},
+        {"C:\\..\\FILE.TXT", DosError::path_not_found},
+    };
+    for (const auto& c : cases) EXPECT_EQ(files_->open(c.dos, OpenMode::read).error(), c.error) << c.dos;
+    EXPECT_EQ(files_->close(99), DosError::invalid_handle);
+    std::vector<std::uint8_t> buffer(4);
+    EXPECT_EQ(files_->read(99, buffer).error(), DosError::invalid_handle);
+}
+
+TEST_F(HostFiles, NoPermissionIsAccessDenied) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root may open any file";
+    write("secret.txt", "x");
+    fs::permissions(host("secret.txt"), fs::perms::none);
+    EXPECT_EQ(files_->open("SECRET.TXT", OpenMode::read).error(), DosError::access_denied);
+    write("locked.txt", "x");
+    fs::permissions(host("locked.txt"), fs::perms::owner_read);
+    EXPECT_EQ(files_->create("LOCKED.TXT", 0).error(), DosError::access_denied);
+    EXPECT_EQ(files_->remove("LOCKED.TXT"), DosError::access_denied);
+    EXPECT_EQ(contents("locked.txt"), "x");
+}
+
+TEST_F(HostFiles, HandlesRunOutLikeDos) {
+    write("a.txt", "x");
+    std::vector<FileHandle> handles;
+    for (;;) {
+        auto handle = files_->open("A.TXT", OpenMode::read);
+        if (!handle) {
+            EXPECT_EQ(handle.error(), DosError::too_many_open_files);
+            break;
+        }
+        handles.push_back(*handle);
+        ASSERT_LT(handles.size(), 100u);
+    }
+    EXPECT_EQ(handles.size(), 20u);
+    EXPECT_EQ(handles.front(), 5);
+    for (const auto handle : handles) EXPECT_EQ(files_->close(handle), DosError::none);
+}
+
+TEST_F(HostFiles, CreateWriteSeekReadBack) {
+    auto handle = files_->create("C:\\NEW.TXT", 0);
+    ASSERT_TRUE(handle.ok());
+    EXPECT_EQ(*files_->write(*handle, bytes_of("hello world")), 11u);
+    EXPECT_EQ(*files_->seek(*handle, 0, SeekFrom::end), 11u);
+    EXPECT_EQ(*files_->seek(*handle, -5, SeekFrom::current), 6u);
+    std::vector<std::uint8_t> buffer(10);
+    EXPECT_EQ(*files_->read(*handle, buffer), 5u);
+    EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + 5), "world");
+    EXPECT_EQ(*files_->seek(*handle, 5, SeekFrom::start), 5u);
+    EXPECT_EQ(*files_->write(*handle, {}), 0u);  // a write of nothing ends the file here
+    EXPECT_EQ(files_->close(*handle), DosError::none);
+    EXPECT_EQ(files_->seek(*handle, 0, SeekFrom::start).error(), DosError::invalid_handle);
+    EXPECT_EQ(contents("new.txt"), "hello");
+    EXPECT_EQ(host_names(), std::vector<std::string>{"new.txt"});
+    const auto umask_now = ::umask(0);
+    ::umask(umask_now);
+    EXPECT_EQ(perms(host("new.txt")), static_cast<fs::perms>(0666 & ~umask_now));
+}
+
+TEST_F(HostFiles, CreateKeepsTheHostNameOfAnExistingFile) {
+    write("Mixed.Txt", "old contents");
+    EXPECT_EQ(dos_write_file("MIXED.TXT", "new"), DosError::none);
+    EXPECT_EQ(host_names(), std::vector<std::string>{"Mixed.Txt"});
+    EXPECT_EQ(contents("Mixed.Txt"), "new");
+    EXPECT_EQ(files_->create("C:\\NODIR\\X.TXT", 0).error(), DosError::path_not_found);
+    EXPECT_EQ(files_->create("C:\\A+B.TXT", 0).error(), DosError::path_not_found);
+    fs::create_directory(host("dir"));
+    EXPECT_EQ(files_->create("C:\\DIR", 0).error(), DosError::access_denied);
+}
+
+TEST_F(HostFiles, RemoveAndRename) {
+    write("old.txt", "keep me");
+    write("taken.txt", "other");
+    fs::create_directory(host("sub"));
+    EXPECT_EQ(files_->rename("OLD.TXT", "TAKEN.TXT"), DosError::access_denied);
+    EXPECT_EQ(files_->rename("MISSING.TXT", "X.TXT"), DosError::file_not_found);
+    EXPECT_EQ(files_->rename("OLD.TXT", "NODIR\\X.TXT"), DosError::path_not_found);
+    EXPECT_EQ(files_->rename("OLD.TXT", "SUB\\MOVED.TXT"), DosError::none);
+    EXPECT_EQ(contents("sub/moved.txt"), "keep me");
+    EXPECT_EQ(files_->remove("SUB\\MOVED.TXT"), DosError::none);
+    EXPECT_FALSE(fs::exists(host("sub/moved.txt")));
+    EXPECT_EQ(files_->remove("SUB\\MOVED.TXT"), DosError::file_not_found);
+    EXPECT_EQ(files_->remove("NODIR\\MOVED.TXT"), DosError::path_not_found);
+    EXPECT_EQ(files_->remove("SUB"), DosError::access_denied);
+    EXPECT_EQ(contents("taken.txt"), "other");
+}
+
+TEST_F(HostFiles, FindListsMatchingEntriesWithTheirAttributes) {
+    write("notes.txt", "12345");
+    write("prog.c", "int main;");
+    write(".hidden", "h");
+    write("sub/inner.txt", "i");
+    write("my long name.txt", "l");
+    fs::create_directory(host("tools.v2"));
+    ::mkfifo(host("pipe").c_str(), 0600);
+    fs::create_symlink("nowhere", host("broken.lnk"));
+    fs::create_symlink("prog.c", host("link.c"));
+    struct Case {
+        const char* pattern;
+        std::uint8_t attributes;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"*.*", 0, {"LINK.C", "MYLO~TVK.TXT", "NOTES.TXT", "PROG.C"}},
+        {"*.*", attribute::directory, {"LINK.C", "MYLO~TVK.TXT", "NOTES.TXT", "PROG.C", "SUB", "TOOLS.V2"}},
+        {"*.*", 0x17, {"HIDD~879", "LINK.C", "MYLO~TVK.TXT", "NOTES.TXT", "PROG.C", "SUB", "TOOLS.V2"}},
+        {"C:\\*.TXT", 0x10, {"MYLO~TVK.TXT", "NOTES.TXT"}},
+        {"N?TES.*", 0, {"NOTES.TXT"}},
+        {"SUB\\*.*", 0x10, {".", "..", "INNER.TXT"}},
+        {"SUB\\*.*", 0, {"INNER.TXT"}},
+        {"*.X", 0x10, {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(found_names(c.pattern, c.attributes), c.names) << c.pattern;
+    EXPECT_EQ(files_->find_first("NODIR\\*.*", 0).error(), DosError::path_not_found);
+    EXPECT_EQ(files_->find_first("*.X", 0).error(), DosError::no_more_files);
+    EXPECT_EQ(files_->find_next().error(), DosError::no_more_files);
+
+    auto notes = files_->find_first("NOTES.TXT", 0);
+    ASSERT_TRUE(notes.ok());
+    EXPECT_EQ(notes->size, 5u);
+    EXPECT_EQ(notes->attributes & (attribute::directory | attribute::hidden), 0);
+    auto dir = files_->find_first("TOOLS.V2", attribute::directory);
+    ASSERT_TRUE(dir.ok());
+    EXPECT_EQ(dir->attributes & attribute::directory, attribute::directory);
+    auto hidden = files_->find_first("*.*", attribute::hidden);
+    ASSERT_TRUE(hidden.ok());
+    EXPECT_EQ(hidden->name, "HIDD~879");
+    EXPECT_EQ(hidden->attributes & attribute::hidden, attribute::hidden);
+}
+
+TEST_F(HostFiles, FindGivesStampsAndReadOnly) {
+    write("stamp.txt", "x");
+    std::tm local{};
+    local.tm_year = 1991 - 1900;
+    local.tm_mon = 2;
+    local.tm_mday = 1;
+    local.tm_hour = 9;
+    local.tm_min = 5;
+    local.tm_sec = 30;
+    local.tm_isdst = -1;
+    const std::time_t when = std::mktime(&local);
+    const struct timespec times[2] = {{when, 0}, {when, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, host("stamp.txt").c_str(), times, 0), 0);
+    auto found = files_->find_first("STAMP.TXT", 0);
+    ASSERT_TRUE(found.ok());
+    EXPECT_EQ(found->time, (9 << 11) | (5 << 5) | 15);
+    EXPECT_EQ(found->date, (11 << 9) | (3 << 5) | 1);
+    EXPECT_EQ(found->attributes & attribute::read_only, 0);
+    if (::geteuid() != 0) {
+        fs::permissions(host("stamp.txt"), fs::perms::owner_read);
+        EXPECT_EQ(files_->find_first("STAMP.TXT", 0)->attributes & attribute::read_only, attribute::read_only);
+    }
+}
+
+TEST_F(HostFiles, MapsArgumentsToDosPaths) {
+    write("notes.txt", "n");
+    write("sub/Inner.txt", "i");
+    write("my long name.txt", "l");
+    std::ofstream(top_ / "elsewhere" / "x.c") << "x";
+    std::ofstream(top_ / "elsewhere" / "y.c") << "y";
+    fs::create_directory(top_ / "other");
+    struct Case {
+        std::string argument;
+        std::string dos;
+    };
+    const Case cases[] = {
+        {"notes.txt", "C:\\NOTES.TXT"},
+        {"./sub/Inner.txt", "C:\\SUB\\INNER.TXT"},
+        {"sub", "C:\\SUB\\"},
+        {"sub/", "C:\\SUB\\"},
+        {".", "C:\\"},
+        {"sub/new.c", "C:\\SUB\\NEW.C"},
+        {"nodir/new.c", "C:\\NODIR\\NEW.C"},
+        {"my long name.txt", "C:\\MYLO~TVK.TXT"},
+        {"*.txt", "C:\\*.TXT"},
+        {"sub/*.t?t", "C:\\SUB\\*.T?T"},
+        {(top_ / "c" / "notes.txt").string(), "C:\\NOTES.TXT"},
+        {"../elsewhere/x.c", "D:\\X.C"},
+        {(top_ / "elsewhere" / "y.c").string(), "D:\\Y.C"},  // the same directory keeps its drive
+        {"../other", "E:\\"},
+        {"../other/*.c", "E:\\*.C"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(files_->map_argument(c.argument), c.dos) << c.argument;
+    EXPECT_EQ(files_->map_argument(""), "");
+    // Mounted drives work in every call.
+    EXPECT_EQ(dos_read("D:\\X.C"), "x");
+    EXPECT_EQ(*files_->current_directory(4), "");
+    EXPECT_EQ(*files_->current_directory(5), "");
+    EXPECT_EQ(found_names("D:\\*.C", 0), (std::vector<std::string>{"X.C", "Y.C"}));
+    EXPECT_EQ(dos_write_file("E:\\NEW.C", "e"), DosError::none);
+    EXPECT_EQ(read_host(top_ / "other" / "new.c"), "e");
+}
+
+TEST_F(HostFiles, ANewLongNamedFileIsCreatedUnderTheNameGiven) {
+    const auto dos = files_->map_argument("My Draft Notes.text");
+    EXPECT_EQ(dos, "C:\\" + alias_of("My Draft Notes.text"));
+    EXPECT_EQ(files_->open(dos, OpenMode::read).error(), DosError::file_not_found);
+    EXPECT_EQ(dos_write_file(dos, "draft"), DosError::none);
+    EXPECT_EQ(host_names(), std::vector<std::string>{"My Draft Notes.text"});
+    EXPECT_EQ(dos_read(dos), "draft");
+    // A valid 8.3 name in mixed case is kept as typed too.
+    const auto mixed = files_->map_argument("sub/Makefile");
+    EXPECT_EQ(mixed, "C:\\SUB\\MAKEFILE");
+    fs::create_directory(host("sub"));
+    EXPECT_EQ(files_->map_argument("sub/Makefile"), "C:\\SUB\\MAKEFILE");
+    EXPECT_EQ(dos_write_file(mixed, "all:"), DosError::none);
+    EXPECT_EQ(host_names("sub"), std::vector<std::string>{"Makefile"});
+}
+
+}  // namespace
+}  // namespace talvek::host
