@@ -15,7 +15,9 @@ struct MarkedRange {
     std::uint16_t first = 0;
     std::uint16_t last = 0;
     char mark = ' ';  // 'd', 'm' or 'c'
-    std::uint16_t anchor = 0;  // the line where marking began
+    std::uint16_t anchor = 0;          // the line where marking began (0 while none is marked)
+    std::uint16_t top_at_marking = 0;  // the top line when marking began
+    std::uint8_t target_offset = 0;    // m and c: 0 after the current line ("a"), 1 before it ("b")
 };
 
 // The found text highlighted on the screen, so that the next key can give it its colour back.

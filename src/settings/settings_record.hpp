@@ -30,6 +30,25 @@ struct SettingsRecord {
     friend bool operator==(const SettingsRecord&, const SettingsRecord&) = default;
 };
 
+// The settings file: current profile (0 none, 1..30), profile count, 30 slots of one record each,
+// the validity marker 9Ah and the end-of-file character 1Ah.
+inline constexpr std::size_t settings_file_size = 1204;
+inline constexpr std::size_t profile_slots = 30;
+inline constexpr std::size_t settings_marker_offset = 1202;
+inline constexpr std::uint8_t settings_marker = 0x9A;
+inline constexpr std::uint8_t end_of_file_character = 0x1A;
+using SettingsImage = std::array<std::uint8_t, settings_file_size>;
+
+// No profiles, no current profile.
+constexpr SettingsImage empty_settings_image() {
+    SettingsImage image{};
+    image[settings_marker_offset] = settings_marker;
+    image[settings_marker_offset + 1] = end_of_file_character;
+    return image;
+}
+// Where slot k (1..30) starts in the image.
+constexpr std::size_t profile_slot_offset(std::size_t slot) { return 2 + settings_record_size * (slot - 1); }
+
 // The record's byte layout (two-byte values little-endian), as kept in a profile slot.
 std::array<std::uint8_t, settings_record_size> encode_settings(const SettingsRecord& record);
 SettingsRecord decode_settings(std::span<const std::uint8_t, settings_record_size> bytes);

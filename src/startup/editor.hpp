@@ -4,6 +4,7 @@
 #include "console/console_state.hpp"
 #include "console/window.hpp"
 #include "console/working_copy.hpp"
+#include "files/load_state.hpp"
 #include "platform/machine.hpp"
 #include "settings/settings_record.hpp"
 #include "startup/file_state.hpp"
@@ -23,11 +24,13 @@ struct Editor {
     StateFlags flags{};
     FileState file{};
     SettingsRecord settings{};
+    SettingsImage settings_image = empty_settings_image();  // the settings file as last read
     ConsoleState console{};
     CommandField command{};
     WindowState window{};
     WorkingCopy working{};
     LineStore store{machine.memory, flags};
+    LoadState load{};
 };
 
 }  // namespace talvek

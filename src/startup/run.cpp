@@ -1,6 +1,19 @@
-// Temporary: replaced by the real start-up.
 #include "startup/run.hpp"
 
+#include <memory>
+
+#include "startup/editor.hpp"
+#include "startup/startup.hpp"
+
 namespace talvek {
-int run_editor(platform::Machine&) { return 0; }
+
+int run_editor(platform::Machine& machine) {
+    auto editor = std::make_unique<Editor>(machine);
+    try {
+        start_up(*editor);
+    } catch (const platform::ProgramEnd& end) {
+        return end.exit_code;
+    }
+}
+
 }  // namespace talvek

@@ -1,0 +1,86 @@
+// Loading a source-like text of 60,000 lines (about 850 KB) into the line store.
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+
+#include "bench_machine.hpp"
+#include "files/line_builder.hpp"
+#include "files/load.hpp"
+#include "sample_text.hpp"
+#include "startup/editor.hpp"
+
+namespace talvek::bench {
+namespace {
+
+const std::string& sample() {
+    static const std::string text = make_sample_text();
+    return text;
+}
+
+// Opens the file as start-up does: an empty store, flags cleared, the longest line length 1,024.
+bool open_file(Editor& editor, std::string_view name) {
+    editor.store.release_store();
+    editor.flags.clear_all();
+    editor.file.max_line_length = 1024;
+    set_name_to_load(editor, name);
+    return load_file(editor);
+}
+
+void report(benchmark::State& state, const Editor& editor) {
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * sample().size()));
+    state.counters["lines"] = editor.store.total_lines();
+    state.counters["store_KiB"] =
+        static_cast<double>((editor.store.memory_available() - editor.store.memory_not_allocated()) * 16) / 1024.0;
+}
+
+void BM_LoadSampleFromMemoryFiles(benchmark::State& state) {
+    MemoryFiles files;
+    files.files["C:\\SAMPLE.TXT"] = sample();
+    BenchMachine parts(files);
+    Editor editor(parts.machine);
+    editor.store.set_memory_available(73264);
+    for (auto _ : state) {
+        if (!open_file(editor, "sample.txt")) state.SkipWithError("the sample did not load");
+    }
+    report(state, editor);
+}
+BENCHMARK(BM_LoadSampleFromMemoryFiles)->Unit(benchmark::kMillisecond);
+
+void BM_LoadSampleFromDisk(benchmark::State& state) {
+    const auto dir = make_bench_dir();
+    std::ofstream(dir / "sample.txt", std::ios::binary) << sample();
+    host::HostFileSystem files(dir);
+    BenchMachine parts(files);
+    Editor editor(parts.machine);
+    editor.store.set_memory_available(73264);
+    for (auto _ : state) {
+        if (!open_file(editor, "sample.txt") || editor.file.pending_message) {
+            state.SkipWithError("the sample did not load from the host's files");
+            break;
+        }
+    }
+    report(state, editor);
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_LoadSampleFromDisk)->Unit(benchmark::kMillisecond);
+
+// The line builder alone, on the text held in memory.
+void BM_BuildLinesFromBuffer(benchmark::State& state) {
+    MemoryFiles files;
+    BenchMachine parts(files);
+    Editor editor(parts.machine);
+    editor.store.set_memory_available(73264);
+    const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(sample().data()), sample().size());
+    for (auto _ : state) {
+        editor.store.release_store();
+        editor.flags.clear_all();
+        build_lines(editor, bytes, 0, LoadForm::opening);
+    }
+    report(state, editor);
+}
+BENCHMARK(BM_BuildLinesFromBuffer)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace talvek::bench
+
+BENCHMARK_MAIN();

@@ -1,0 +1,273 @@
+#include "files/line_builder.hpp"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "console/messages.hpp"
+#include "startup/editor.hpp"
+
+namespace talvek {
+namespace {
+
+constexpr std::uint8_t line_feed = 0x0A;
+constexpr std::uint8_t carriage_return = 0x0D;
+constexpr std::uint8_t ctrl_z = 0x1A;
+constexpr int tab_width = 8;
+constexpr int raw_record_length = 72;
+
+// What a byte means to the text form of the builder.
+// Ordered so that the two kinds a line is mostly made of come first.
+enum class ByteKind : std::uint8_t { character, blank, tab, line_end, control };
+
+constexpr std::array<ByteKind, 256> byte_kinds = [] {
+    std::array<ByteKind, 256> kinds{};
+    kinds.fill(ByteKind::character);
+    for (int b = 0x00; b <= 0x08; ++b) kinds[static_cast<std::size_t>(b)] = ByteKind::control;
+    kinds[' '] = ByteKind::blank;
+    kinds['\t'] = ByteKind::tab;
+    kinds[carriage_return] = ByteKind::line_end;
+    kinds[line_feed] = ByteKind::line_end;
+    return kinds;
+}();
+
+// Text: lines are gathered one at a time and stored as soon as they end. The line holds its first
+// `max_length` columns, blanks included; what lies past them is only counted. The line's length
+// is kept up to its last non-blank character, which drops the trailing blanks.
+class TextBuilder {
+public:
+    TextBuilder(Editor& editor, std::uint8_t origin)
+        : editor_(editor), origin_(origin),
+          max_length_(std::clamp(editor.file.max_line_length, 1, talvek::max_line_length)) {}
+
+    BuildStop feed(std::span<const std::uint8_t> bytes) {
+        const std::uint8_t* at = bytes.data();
+        const std::uint8_t* const end = at + bytes.size();
+        std::uint8_t* const line = line_.data();
+        const std::int64_t max = max_length_;
+        // Kept in locals in the loop: stores into the line could otherwise alias the members.
+        std::int64_t column = column_;
+        std::ptrdiff_t length = length_;
+        bool at_line_start = at_line_start_;
+        const auto keep = [&] {
+            column_ = column;
+            length_ = length;
+            at_line_start_ = at_line_start;
+        };
+        while (at != end) {
+            if (at_line_start) {
+                while (at != end && (*at == line_feed || *at == ctrl_z)) ++at;
+                if (at == end) break;
+                at_line_start = false;
+            }
+            // Characters and blanks inside the maximum line length, the bulk of any text.
+            while (at != end && column < max && byte_kinds[*at] <= ByteKind::blank) {
+                const std::uint8_t b = *at++;
+                line[column++] = b;
+                if (b != ' ') length = static_cast<std::ptrdiff_t>(column);
+            }
+            if (at == end) break;
+            switch (byte_kinds[*at++]) {
+            case ByteKind::character:
+            case ByteKind::blank:
+                ++column;  // past the maximum line length: counted, not kept
+                break;
+            case ByteKind::tab: {
+                const std::int64_t stop = column + tab_width - column % tab_width;
+                for (; column < stop; ++column) {
+                    if (column < max) line[column] = ' ';
+                }
+                break;
+            }
+            case ByteKind::line_end: {
+                keep();
+                const BuildStop stop = end_line();
+                if (stop != BuildStop::complete) return stop;
+                column = 0;
+                length = 0;
+                at_line_start = true;
+                break;
+            }
+            case ByteKind::control:
+                keep();
+                return BuildStop::control_bytes;
+            }
+        }
+        keep();
+        return BuildStop::complete;
+    }
+
+    BuildStop finish() { return at_line_start_ ? BuildStop::complete : end_line(); }
+
+private:
+    BuildStop end_line() {
+        const auto kept = static_cast<int>(std::min<std::int64_t>(column_, max_length_));
+        LineStore& store = editor_.store;
+        store.raise_longest_line_length(kept);
+        if (column_ > max_length_ && editor_.file.truncated_lines < UINT16_MAX) ++editor_.file.truncated_lines;
+        const auto text = std::span<const std::uint8_t>(line_).first(static_cast<std::size_t>(length_));
+        at_line_start_ = true;
+        column_ = 0;
+        length_ = 0;
+        switch (store.store_new_line(text, origin_)) {
+        case StoreFailure::none: return BuildStop::complete;
+        case StoreFailure::table_full: return BuildStop::table_full;
+        case StoreFailure::out_of_memory: return BuildStop::out_of_memory;
+        }
+        return BuildStop::out_of_memory;
+    }
+
+    Editor& editor_;
+    std::uint8_t origin_;
+    int max_length_;
+    bool at_line_start_ = true;
+    std::int64_t column_ = 0;  // columns read in the current line, however long it grows
+    std::ptrdiff_t length_ = 0;  // characters held, up to the last non-blank one
+    std::array<std::uint8_t, talvek::max_line_length> line_{};
+};
+
+// Raw view: every byte, whatever its value, goes into 72-byte records.
+class RawBuilder {
+public:
+    RawBuilder(Editor& editor, std::uint8_t origin) : editor_(editor), origin_(origin) {}
+
+    BuildStop feed(std::span<const std::uint8_t> bytes) {
+        while (!bytes.empty()) {
+            const std::size_t take = std::min(bytes.size(), record_.size() - length_);
+            std::copy_n(bytes.begin(), take, record_.begin() + static_cast<std::ptrdiff_t>(length_));
+            length_ += take;
+            bytes = bytes.subspan(take);
+            if (length_ == record_.size()) {
+                if (const BuildStop stop = store_record(); stop != BuildStop::complete) return stop;
+            }
+        }
+        return BuildStop::complete;
+    }
+
+    BuildStop finish() {
+        if (length_ == 0) return BuildStop::complete;
+        const auto last = static_cast<int>(length_);
+        const BuildStop stop = store_record();
+        if (stop == BuildStop::complete) editor_.store.set_last_record_length(last);
+        return stop;
+    }
+
+private:
+    BuildStop store_record() {
+        const auto bytes = std::span<const std::uint8_t>(record_).first(length_);
+        length_ = 0;
+        switch (editor_.store.store_raw_record(bytes, origin_)) {
+        case StoreFailure::none: return BuildStop::complete;
+        case StoreFailure::table_full: return BuildStop::table_full;
+        case StoreFailure::out_of_memory: return BuildStop::out_of_memory;
+        }
+        return BuildStop::out_of_memory;
+    }
+
+    Editor& editor_;
+    std::uint8_t origin_;
+    std::size_t length_ = 0;
+    std::array<std::uint8_t, raw_record_length> record_{};
+};
+
+// Feeds a source to one builder; `read` fills the loader's buffer and returns the bytes read,
+// 0 at the end of the source, or nothing when reading failed.
+template <class Builder, class Source>
+BuildStop run_builder(Builder& builder, Source&& read_next) {
+    for (;;) {
+        const auto bytes = read_next();
+        if (!bytes) return BuildStop::read_failed;
+        if (bytes->empty()) return builder.finish();
+        if (const BuildStop stop = builder.feed(*bytes); stop != BuildStop::complete) return stop;
+    }
+}
+
+void leave_stop_message(Editor& editor, BuildStop stop, LoadForm form) {
+    const bool opening = form == LoadForm::opening;
+    switch (stop) {
+    case BuildStop::complete:
+        return;
+    case BuildStop::control_bytes:
+        // The opening load reads the file again as raw records: nothing to report.
+        if (!opening) editor.file.pending_message = Message::control_byte;
+        return;
+    case BuildStop::table_full:
+        editor.file.pending_message = opening ? Message::opening_line_limit : Message::adding_line_limit;
+        return;
+    case BuildStop::out_of_memory:
+        editor.file.pending_message = opening ? Message::opening_memory_limit : Message::adding_memory_limit;
+        return;
+    case BuildStop::read_failed:
+        editor.file.pending_message = Message::open_refused;
+        return;
+    }
+}
+
+template <class Source>
+BuildStop build_from(Editor& editor, std::uint8_t origin, LoadForm form, Source&& read_next) {
+    LineStore& store = editor.store;
+    store.set_last_record_length(raw_record_length);
+    const std::uint16_t entries_before = store.entry_count();
+    BuildStop stop;
+    if (editor.flags.has(Flag::RAW_VIEW)) {
+        RawBuilder builder(editor, origin);
+        stop = run_builder(builder, read_next);
+    } else {
+        TextBuilder builder(editor, origin);
+        stop = run_builder(builder, read_next);
+        if (stop == BuildStop::control_bytes && form == LoadForm::opening) editor.flags.set(Flag::RAW_VIEW);
+    }
+    editor.load.lines_added = static_cast<std::uint16_t>(store.entry_count() - entries_before);
+    const bool keep_lines =
+        stop == BuildStop::complete ||
+        (form == LoadForm::opening && (stop == BuildStop::table_full || stop == BuildStop::out_of_memory));
+    if (keep_lines) store.set_total_lines(static_cast<std::uint16_t>(store.total_lines() + editor.load.lines_added));
+    leave_stop_message(editor, stop, form);
+    return stop;
+}
+
+}  // namespace
+
+BuildStop build_lines(Editor& editor, std::span<const std::uint8_t> bytes, std::uint8_t origin, LoadForm form) {
+    bool given = false;
+    return build_from(editor, origin, form, [&]() -> std::optional<std::span<const std::uint8_t>> {
+        if (given) return std::span<const std::uint8_t>{};
+        given = true;
+        return bytes;
+    });
+}
+
+BuildStop build_lines(Editor& editor, platform::FileHandle file, std::uint32_t size, std::uint8_t origin,
+                      LoadForm form) {
+    auto& buffer = editor.load.chunk;
+    std::uint32_t full_chunks = size / load_chunk_size;
+    const auto remainder = static_cast<std::uint16_t>(size % load_chunk_size);
+    bool remainder_read = false;
+    return build_from(editor, origin, form, [&]() -> std::optional<std::span<const std::uint8_t>> {
+        std::size_t wanted = 0;
+        if (full_chunks > 0) {
+            --full_chunks;
+            wanted = load_chunk_size;
+        } else if (!remainder_read && remainder > 0) {
+            remainder_read = true;
+            wanted = remainder;
+        } else {
+            return std::span<const std::uint8_t>{};
+        }
+        // A read may give less than asked for; one that gives nothing means the file shrank.
+        std::size_t got = 0;
+        while (got < wanted) {
+            const auto read = editor.machine.files.read(file, std::span(buffer).subspan(got, wanted - got));
+            if (!read) return std::nullopt;
+            if (*read == 0) break;
+            got += *read;
+        }
+        if (got < wanted) {
+            full_chunks = 0;
+            remainder_read = true;
+        }
+        return std::span<const std::uint8_t>(buffer).first(got);
+    });
+}
+
+}  // namespace talvek

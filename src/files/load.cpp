@@ -1,0 +1,151 @@
+#include "files/load.hpp"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "console/messages.hpp"
+#include "files/file_list.hpp"
+#include "files/line_builder.hpp"
+#include "files/path_builder.hpp"
+#include "startup/editor.hpp"
+
+namespace talvek {
+namespace {
+
+// Lines of the file being edited carry no origin mark; inserted lines are marked "inserted".
+constexpr std::uint8_t origin_for(LoadForm form) { return form == LoadForm::opening ? 0 : 3; }
+constexpr int raw_line_length = 72;
+
+// Bytes that a file of one byte may hold as no more than its end.
+constexpr bool ends_a_file(std::uint8_t b) { return b == 0x1A || b == 0x0D || b == 0x0A; }
+
+struct OpenFile {
+    platform::FileHandle handle = 0;
+    std::uint32_t size = 0;
+};
+
+enum class OpenOutcome : std::uint8_t {
+    opened,     // the file is open at its start
+    no_file,    // a new or empty text, with its message pending
+    refused,    // the message is pending
+};
+
+Message message_for_open_error(platform::DosError error) {
+    switch (error) {
+    case platform::DosError::file_not_found: return Message::file_not_found;
+    case platform::DosError::path_not_found: return Message::path_not_found;
+    default: return Message::open_refused;
+    }
+}
+
+// A file of one byte is taken as an empty text only when that byte is an end of line or of
+// file; any other byte is a line of its own and must survive.
+bool single_byte_is_end_mark(Editor& editor, platform::FileHandle handle) {
+    auto& files = editor.machine.files;
+    if (!files.seek(handle, 0, platform::SeekFrom::start)) return true;
+    std::array<std::uint8_t, 1> byte{};
+    const auto read = files.read(handle, byte);
+    return !read || *read != 1 || ends_a_file(byte[0]);
+}
+
+OpenOutcome open_for_reading(Editor& editor, LoadForm form, OpenFile& file) {
+    auto& files = editor.machine.files;
+    const auto opened = files.open(load_path(editor), platform::OpenMode::read);
+    if (!opened) {
+        editor.file.pending_message = message_for_open_error(opened.error());
+        const bool new_text = opened.error() == platform::DosError::file_not_found && form == LoadForm::opening;
+        return new_text ? OpenOutcome::no_file : OpenOutcome::refused;
+    }
+    file.handle = *opened;
+    const auto size = files.seek(file.handle, 0, platform::SeekFrom::end);
+    if (!size || *size == 0 || (*size == 1 && single_byte_is_end_mark(editor, file.handle))) {
+        files.close(file.handle);
+        editor.file.pending_message = Message::empty_file;
+        return OpenOutcome::no_file;
+    }
+    file.size = *size;
+    if (!files.seek(file.handle, 0, platform::SeekFrom::start)) {
+        files.close(file.handle);
+        editor.file.pending_message = Message::control_byte;
+        return OpenOutcome::refused;
+    }
+    return OpenOutcome::opened;
+}
+
+// A file name breaking a rule stops the load; a name that asks for the list lets the user
+// choose the file first.
+bool find_path(Editor& editor) {
+    switch (build_path(editor)) {
+    case PathOutcome::file:
+        return true;
+    case PathOutcome::file_list:
+        return choose_file(editor);
+    case PathOutcome::name_rule:
+        editor.file.pending_message = Message::name_rule;
+        return false;
+    case PathOutcome::path_not_found:
+        editor.file.pending_message = Message::path_not_found;
+        return false;
+    }
+    return false;
+}
+
+bool read_lines_kept(BuildStop stop, LoadForm form) {
+    if (stop == BuildStop::complete) return true;
+    return form == LoadForm::opening && (stop == BuildStop::table_full || stop == BuildStop::out_of_memory);
+}
+
+// From now on the text is read as raw records of 72 bytes.
+void switch_to_raw_view(Editor& editor) {
+    editor.store.roll_back_store();
+    editor.store.set_longest_line_length(raw_line_length);
+    editor.file.max_line_length = raw_line_length;
+}
+
+}  // namespace
+
+void set_name_to_load(Editor& editor, std::span<const std::uint8_t> name) {
+    auto& area = editor.load.name;
+    area = LoadState::blank_name();
+    std::copy_n(name.begin(), std::min(name.size(), std::size_t{file_name_area_size}), area.begin());
+}
+
+void set_name_to_load(Editor& editor, std::string_view name) {
+    set_name_to_load(editor, std::span(reinterpret_cast<const std::uint8_t*>(name.data()), name.size()));
+}
+
+std::string_view load_path(const Editor& editor) { return editor.load.path.text(); }
+
+bool load_file(Editor& editor, LoadForm form) {
+    editor.load.name.back() = ' ';
+    editor.store.take_store_snapshot();
+    editor.file.truncated_lines = 0;
+    editor.file.pending_message.reset();
+    editor.load.lines_added = 0;
+    const std::uint8_t origin = origin_for(form);
+
+    if (!find_path(editor)) return false;
+
+    for (;;) {
+        OpenFile file;
+        switch (open_for_reading(editor, form, file)) {
+        case OpenOutcome::refused: return false;
+        case OpenOutcome::no_file: return form == LoadForm::opening;
+        case OpenOutcome::opened: break;
+        }
+        show_message(editor, Message::loading);
+        const BuildStop stop = build_lines(editor, file.handle, file.size, origin, form);
+        editor.machine.files.close(file.handle);
+        // A byte 00h-08h in the opening load has set RAW_VIEW: the file is read once more, from
+        // its start, as raw records (which never stop for such bytes, so this happens once).
+        if (stop == BuildStop::control_bytes && form == LoadForm::opening) {
+            switch_to_raw_view(editor);
+            continue;
+        }
+        if (!read_lines_kept(stop, form) && form == LoadForm::opening) editor.store.roll_back_store();
+        return read_lines_kept(stop, form);
+    }
+}
+
+}  // namespace talvek

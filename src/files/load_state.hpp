@@ -1,0 +1,35 @@
+#pragma once
+// What the loader keeps between and during loads: the name to load, the path built from it, the
+// read buffer and the counts the line builder reports.
+#include <array>
+#include <cstdint>
+
+#include "files/path_builder.hpp"
+
+namespace talvek {
+
+// Opening: a file is opened for editing and every problem short of a bad name still opens a
+// text. Inserting: lines are added to an open text (insert file, copy, add, split) and every
+// problem fails so that the caller can roll the store back.
+enum class LoadForm : std::uint8_t { opening, inserting };
+
+inline constexpr int file_name_area_size = 71;  // the command field's characters
+inline constexpr int load_chunk_size = 8192;
+
+struct LoadState {
+    // The name as typed; it ends at its first blank. The last byte is always a blank.
+    std::array<std::uint8_t, file_name_area_size + 1> name = blank_name();
+    PathBuffer path{};
+    // Lines stored by the last run of the line builder.
+    std::uint16_t lines_added = 0;
+    // The file is read through this buffer, one chunk at a time.
+    std::array<std::uint8_t, load_chunk_size> chunk{};
+
+    static constexpr std::array<std::uint8_t, file_name_area_size + 1> blank_name() {
+        std::array<std::uint8_t, file_name_area_size + 1> blanks{};
+        blanks.fill(' ');
+        return blanks;
+    }
+};
+
+}  // namespace talvek

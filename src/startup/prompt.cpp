@@ -1,0 +1,30 @@
+// The title and the instructions of the file prompt, stored as packed text.
+#include "console/templates.hpp"
+#include "startup/startup.hpp"
+
+namespace talvek {
+namespace {
+
+constexpr PackedLine title_lines[] = {
+    {0, 0, true, " TALVEK  line-numbered text editor"},
+};
+constexpr auto title = pack_lines<packed_size(title_lines)>(title_lines);
+
+constexpr PackedLine prompt_lines[] = {
+    {4, 4, false, "Type the name of the file to edit in the field above, then press Enter."},
+    {6, 4, false, "The name may hold a drive and a directory path, as in C:\\LETTERS\\NOTE.TXT."},
+    {7, 4, false, "A name that does not exist yet starts a new file."},
+    {9, 4, false, "Enter on an empty field, or a name with * or ?, shows a list of files"},
+    {10, 4, false, "to choose from."},
+    {12, 4, false, "F3 brings back the name of the last file edited."},
+    {14, 4, false, "F1 shows help; Shift+F3 opens the settings menu."},
+    {16, 4, false, "Press ESC to leave TALVEK."},
+};
+constexpr auto prompt = pack_lines<packed_size(prompt_lines)>(prompt_lines);
+
+}  // namespace
+
+std::span<const std::uint8_t> title_record() { return title.span(); }
+std::span<const std::uint8_t> prompt_panel() { return prompt.span(); }
+
+}  // namespace talvek

@@ -1,0 +1,350 @@
+#include "terminal/terminal.hpp"
+
+#define NCURSES_WIDECHAR 1
+#define NCURSES_NOMACROS 1
+#if __has_include(<ncursesw/curses.h>)
+#include <ncursesw/curses.h>
+#else
+#include <curses.h>
+#endif
+#include <term.h>
+// term.h names every capability as a macro; these collide with our own names.
+#undef lines
+#undef columns
+#undef bell
+#undef cursor_visible
+
+#include <langinfo.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/signalfd.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string_view>
+
+#include "terminal/terminal_codes.hpp"
+
+namespace talvek::terminal {
+namespace {
+
+// A signal handler gets no arguments, so what it needs to give the terminal back is kept here,
+// prepared in advance: the bytes to send and the terminal modes to put back.
+struct EmergencyRestore {
+    std::atomic<bool> armed{false};
+    int fd = -1;
+    termios modes{};
+    std::array<char, 512> bytes{};
+    std::size_t length = 0;
+};
+EmergencyRestore emergency;
+
+constexpr std::array<int, 9> fatal_signals = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGSEGV,
+                                              SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+void restore_in_emergency(int signal_number) {
+    if (emergency.armed.exchange(false)) {
+        std::size_t sent = 0;
+        while (sent < emergency.length) {
+            const auto n = ::write(emergency.fd, emergency.bytes.data() + sent, emergency.length - sent);
+            if (n <= 0) break;
+            sent += static_cast<std::size_t>(n);
+        }
+        ::tcsetattr(emergency.fd, TCSANOW, &emergency.modes);
+    }
+    // The default action again, so that the program ends as the signal demands.
+    ::signal(signal_number, SIG_DFL);
+    ::raise(signal_number);
+}
+
+void write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const auto n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+std::string_view capability(const char* name) {
+    char* value = tigetstr(name);
+    if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
+    return value;
+}
+
+// Asks terminfo about the terminal without sending anything to it.
+void check_terminal_type(int output_fd) {
+    const char* term = std::getenv("TERM");
+    if (term == nullptr || *term == '\0') throw TerminalUnavailable("TERM is not set, so the terminal type is unknown");
+    int error = 0;
+    if (setupterm(nullptr, output_fd, &error) != OK) {
+        throw TerminalUnavailable(std::string("the terminal type \"") + term + "\" is not known here");
+    }
+    const bool usable = !capability("cup").empty() && tigetflag("hc") <= 0;
+    del_curterm(cur_term);
+    if (!usable) {
+        throw TerminalUnavailable(std::string("the terminal type \"") + term + "\" cannot place the cursor");
+    }
+}
+
+constexpr std::string_view small_notice = "TALVEK needs a terminal of at least 80 x 25: please make it larger.";
+
+}  // namespace
+
+struct Terminal::State {
+    int input_fd = -1;
+    int output_fd = -1;
+    FILE* output = nullptr;
+    FILE* input = nullptr;
+    SCREEN* screen = nullptr;
+    termios user_modes{};
+    sigset_t user_mask{};
+    std::array<struct sigaction, fatal_signals.size()> user_handlers{};
+    int resize_fd = -1;
+    bool restored = false;
+
+    ColourDepth depth = ColourDepth::monochrome;
+    Charset charset = Charset::ascii;
+    bool cursor_styles = false;
+
+    const platform::Video* video = nullptr;
+    std::array<std::uint8_t, platform::video_bytes> drawn{};
+    bool redraw_all = true;
+    bool notice_shown = false;
+    int drawn_border = -1;
+    int cursor_visibility = -1;
+    codes::CursorStyle cursor_style = codes::CursorStyle::terminal_default;
+    std::map<std::pair<int, int>, short> pairs;
+    int next_pair = 1;
+
+    short pair_for(int foreground, int background) {
+        const auto key = std::make_pair(foreground, background);
+        if (const auto found = pairs.find(key); found != pairs.end()) return found->second;
+        if (next_pair >= COLOR_PAIRS || next_pair > 32767) return 0;
+        const auto pair = static_cast<short>(next_pair++);
+        init_pair(pair, static_cast<short>(foreground), static_cast<short>(background));
+        pairs.emplace(key, pair);
+        return pair;
+    }
+
+    void put(int row, int column, std::uint8_t code, std::uint8_t attribute) {
+        const auto glyph = cell_glyph(code, charset);
+        const auto colours = cell_colours(attribute, depth);
+        attr_t attributes = A_NORMAL;
+        if (colours.bold) attributes |= A_BOLD;
+        if (colours.underline) attributes |= A_UNDERLINE;
+        if (colours.reverse) attributes |= A_REVERSE;
+        if (glyph.line_drawing && !colours.invisible) attributes |= A_ALTCHARSET;
+        const short pair = depth == ColourDepth::monochrome ? short{0} : pair_for(colours.foreground, colours.background);
+        const std::array<wchar_t, 2> text = {colours.invisible ? L' ' : static_cast<wchar_t>(glyph.character), L'\0'};
+        cchar_t cell;
+        setcchar(&cell, text.data(), attributes, pair, nullptr);
+        mvwadd_wch(stdscr, row, column, &cell);
+    }
+
+    // The part of a larger terminal outside the 80 x 25 cells, in the border colour.
+    void draw_border(std::uint8_t border) {
+        const auto background = static_cast<std::uint8_t>((border & 0x0F) << 4);
+        const auto attribute = depth == ColourDepth::monochrome ? std::uint8_t{0x07} : background;
+        for (int row = 0; row < LINES; ++row) {
+            for (int column = row < platform::screen_rows ? platform::screen_columns : 0; column < COLS; ++column) {
+                put(row, column, ' ', attribute);
+            }
+        }
+    }
+
+    void show_notice() {
+        werase(stdscr);
+        mvwaddnstr(stdscr, 0, 0, small_notice.data(), static_cast<int>(small_notice.size()));
+        set_visibility(0);
+        wrefresh(stdscr);
+    }
+
+    void set_visibility(int visibility) {
+        if (visibility == cursor_visibility) return;
+        curs_set(visibility);
+        cursor_visibility = visibility;
+    }
+
+    void set_cursor_style(codes::CursorStyle style) {
+        if (!cursor_styles || style == cursor_style) return;
+        std::fflush(output);
+        write_all(output_fd, codes::cursor_style(style));
+        cursor_style = style;
+    }
+
+    void flush() {
+        if (video == nullptr || restored) return;
+        if (LINES < platform::screen_rows || COLS < platform::screen_columns) {
+            if (!notice_shown) show_notice();
+            notice_shown = true;
+            redraw_all = true;
+            return;
+        }
+        if (notice_shown) {
+            werase(stdscr);
+            notice_shown = false;
+        }
+        const auto memory = video->memory();
+        for (int cell = 0; cell < platform::screen_cells; ++cell) {
+            const auto at = static_cast<std::size_t>(cell * 2);
+            if (!redraw_all && memory[at] == drawn[at] && memory[at + 1] == drawn[at + 1]) continue;
+            put(cell / platform::screen_columns, cell % platform::screen_columns, memory[at], memory[at + 1]);
+            drawn[at] = memory[at];
+            drawn[at + 1] = memory[at + 1];
+        }
+        if (redraw_all || drawn_border != video->border()) {
+            draw_border(video->border());
+            drawn_border = video->border();
+        }
+        redraw_all = false;
+        if (video->cursor_visible()) {
+            wmove(stdscr, video->cursor().row, video->cursor().column);
+            set_visibility(1);
+        } else {
+            set_visibility(0);
+        }
+        wrefresh(stdscr);
+        set_cursor_style(video->block_cursor() ? codes::CursorStyle::block : codes::CursorStyle::underline);
+    }
+
+    void prepare_emergency_restore() {
+        std::string bytes(codes::leave_key_modes);
+        if (cursor_styles) bytes += codes::cursor_style(codes::CursorStyle::terminal_default);
+        bytes += capability("sgr0");
+        bytes += capability("cnorm");
+        bytes += capability("rmcup");
+        emergency.length = std::min(bytes.size(), emergency.bytes.size());
+        std::memcpy(emergency.bytes.data(), bytes.data(), emergency.length);
+        emergency.fd = output_fd;
+        emergency.modes = user_modes;
+        emergency.armed = true;
+    }
+
+    void catch_fatal_signals() {
+        struct sigaction action {};
+        action.sa_handler = restore_in_emergency;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND | SA_NODEFER;
+        for (std::size_t i = 0; i < fatal_signals.size(); ++i) sigaction(fatal_signals[i], &action, &user_handlers[i]);
+    }
+
+    void release_signals() {
+        for (std::size_t i = 0; i < fatal_signals.size(); ++i) sigaction(fatal_signals[i], &user_handlers[i], nullptr);
+        if (resize_fd >= 0) ::close(resize_fd);
+        resize_fd = -1;
+        sigprocmask(SIG_SETMASK, &user_mask, nullptr);
+    }
+};
+
+Terminal::Terminal(int input_fd, int output_fd) : state_(std::make_unique<State>()) {
+    auto& s = *state_;
+    if (!::isatty(input_fd) || !::isatty(output_fd)) {
+        throw TerminalUnavailable("standard input and standard output must be a terminal");
+    }
+    if (::tcgetattr(output_fd, &s.user_modes) != 0) throw TerminalUnavailable("the terminal's modes cannot be read");
+    check_terminal_type(output_fd);
+
+    s.input_fd = input_fd;
+    s.output_fd = output_fd;
+    s.output = ::fdopen(::dup(output_fd), "w");
+    s.input = ::fdopen(::dup(input_fd), "r");
+    if (s.output == nullptr || s.input == nullptr) {
+        if (s.output) std::fclose(s.output);
+        if (s.input) std::fclose(s.input);
+        throw TerminalUnavailable("the terminal cannot be opened");
+    }
+
+    // Resizes arrive through a descriptor the key reader waits on, not through a handler.
+    sigset_t resize;
+    sigemptyset(&resize);
+    sigaddset(&resize, SIGWINCH);
+    sigprocmask(SIG_BLOCK, &resize, &s.user_mask);
+    s.resize_fd = ::signalfd(-1, &resize, SFD_NONBLOCK | SFD_CLOEXEC);
+    // Our own handlers first, so that ncurses does not put its own on these signals.
+    s.catch_fatal_signals();
+
+    s.screen = newterm(nullptr, s.output, s.input);
+    if (s.screen == nullptr) {
+        s.release_signals();
+        std::fclose(s.output);
+        std::fclose(s.input);
+        throw TerminalUnavailable("the terminal cannot be initialised");
+    }
+    set_term(s.screen);
+    if (has_colors()) start_color();
+    s.depth = talvek::terminal::colour_depth(has_colors(), COLORS);
+    s.charset = std::string_view(nl_langinfo(CODESET)) == "UTF-8" ? Charset::utf8 : Charset::ascii;
+    const char* term = std::getenv("TERM");
+    s.cursor_styles = codes::understands_cursor_style(term ? term : "", !capability("Ss").empty());
+    raw();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    scrollok(stdscr, FALSE);
+    idlok(stdscr, FALSE);
+    leaveok(stdscr, FALSE);
+
+    s.prepare_emergency_restore();
+    write_all(output_fd, codes::enter_key_modes);
+}
+
+Terminal::~Terminal() { restore(); }
+
+void Terminal::restore() {
+    auto& s = *state_;
+    if (s.restored) return;
+    s.restored = true;
+    emergency.armed = false;
+    std::fflush(s.output);
+    write_all(s.output_fd, codes::leave_key_modes);
+    if (s.cursor_styles) write_all(s.output_fd, codes::cursor_style(codes::CursorStyle::terminal_default));
+    curs_set(1);
+    endwin();
+    delscreen(s.screen);
+    s.screen = nullptr;
+    std::fclose(s.output);
+    std::fclose(s.input);
+    ::tcsetattr(s.output_fd, TCSANOW, &s.user_modes);
+    s.release_signals();
+}
+
+ColourDepth Terminal::colour_depth() const { return state_->depth; }
+
+void Terminal::show(const platform::Video& video) {
+    state_->video = &video;
+    state_->redraw_all = true;
+}
+
+void Terminal::flush() { state_->flush(); }
+
+void Terminal::bell() {
+    if (!state_->restored) beep();
+}
+
+int Terminal::input_fd() const { return state_->input_fd; }
+int Terminal::resize_fd() const { return state_->resize_fd; }
+
+void Terminal::take_resize() {
+    auto& s = *state_;
+    signalfd_siginfo info;
+    while (::read(s.resize_fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+    }
+    if (s.restored) return;
+    winsize size{};
+    if (::ioctl(s.output_fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        resize_term(size.ws_row, size.ws_col);
+    }
+    clearok(curscr, TRUE);
+    s.redraw_all = true;
+    s.notice_shown = false;
+}
+
+}  // namespace talvek::terminal

@@ -1,0 +1,51 @@
+#pragma once
+// The terminal the editor runs in: ncurses draws the 80 x 25 cells of video memory on it (for
+// output only; keys are read and decoded by TerminalKeyboard). The terminal is restored on
+// every way out: the destructor, a fatal signal, a hang-up.
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "platform/video.hpp"
+#include "terminal/cell_look.hpp"
+
+namespace talvek::terminal {
+
+// The terminal cannot be used: nothing has been changed on it.
+class TerminalUnavailable : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Terminal {
+public:
+    // Takes over the terminal on `input_fd` / `output_fd` (both must be terminals); throws
+    // TerminalUnavailable, leaving the terminal as it was, when that cannot be done.
+    Terminal(int input_fd, int output_fd);
+    ~Terminal();
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    ColourDepth colour_depth() const;
+    bool monochrome() const { return colour_depth() == ColourDepth::monochrome; }
+
+    // The video memory to show; it must outlive the terminal's use of it.
+    void show(const platform::Video& video);
+    // Sends the changes of video memory, the cursor and its shape since the last flush.
+    void flush();
+    void bell();
+
+    int input_fd() const;
+    // Readable when the terminal has been resized; `take_resize` reads the event and redraws.
+    int resize_fd() const;
+    void take_resize();
+
+    // Gives the terminal back as the user had it (also done by the destructor).
+    void restore();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace talvek::terminal
