@@ -30,7 +30,8 @@ std::string window_fault(const Editor& editor) {
 }
 
 void check_editor_invariants(const Editor& editor) {
-    const std::string fault = window_fault(editor);
+    std::string fault = editor.store.check_invariants();
+    if (fault.empty()) fault = window_fault(editor);
     if (fault.empty()) return;
     std::fprintf(stderr, "editor state broken: %s\n", fault.c_str());
     std::abort();
