@@ -53,15 +53,25 @@ bool in_marked_range(const Editor& editor, int line) {
     return range.active && line >= range.first && line <= range.last;
 }
 
-// The window's part of a stored line (columns horizontal offset + 1 onward; a raw record from
-// its first byte), into a buffer that is blank where the line has no characters.
+// The window's part of a stored line: its characters from column horizontal offset + 1 on (a raw
+// record from its first byte, whatever the offset), into a buffer that starts out blank. Blank
+// runs first use up the columns still to be skipped; inside the window they only advance.
 void window_characters(const Editor& editor, int line, std::span<std::uint8_t, widest_window> window) {
-    std::array<std::uint8_t, max_line_length> expanded;
-    const int count = editor.store.fetch_line(static_cast<std::uint16_t>(line), expanded);
-    const int skip = editor.flags.has(Flag::RAW_VIEW) ? 0 : editor.window.horizontal_offset;
     std::fill(window.begin(), window.end(), ' ');
-    for (int column = skip; column < count && column - skip < widest_window; ++column) {
-        window[static_cast<std::size_t>(column - skip)] = expanded[static_cast<std::size_t>(column)];
+    int skip = editor.flags.has(Flag::RAW_VIEW) ? 0 : editor.window.horizontal_offset;
+    int out = 0;
+    StoredTextReader reader = editor.store.read_line(static_cast<std::uint16_t>(line));
+    StoredUnit unit;
+    while (out < widest_window && reader.next(unit)) {
+        if (unit.is_run()) {
+            const int skipped = std::min<int>(skip, unit.blanks);
+            skip -= skipped;
+            out += unit.blanks - skipped;
+        } else if (skip > 0) {
+            --skip;
+        } else {
+            window[static_cast<std::size_t>(out++)] = unit.character;
+        }
     }
 }
 

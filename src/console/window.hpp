@@ -14,6 +14,9 @@ struct MarkedRange {
     std::uint16_t first = 0;
     std::uint16_t last = 0;
     char mark = ' ';  // 'd', 'm' or 'c'
+    std::uint16_t anchor = 0;          // the line where marking began (0 while none is marked)
+    std::uint16_t top_at_marking = 0;  // the top line when marking began
+    std::uint8_t target_offset = 0;    // m and c: 0 after the current line ("a"), 1 before it ("b")
 };
 
 struct WindowState {

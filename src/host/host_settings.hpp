@@ -9,11 +9,13 @@ namespace talvek::host {
 class HostSettingsStorage final : public platform::SettingsStorage {
 public:
     explicit HostSettingsStorage(std::filesystem::path file);
-    // $XDG_CONFIG_HOME/talvek/talvek.dat, or ~/.config/talvek/talvek.dat when it is unset or relative.
+    // $XDG_CONFIG_HOME/talvek/talvek.dat, or ~/.config/talvek/talvek.dat ($HOME) when it is unset
+    // or not absolute.
     static std::filesystem::path default_location();
 
     platform::Result<std::vector<std::uint8_t>> read(std::size_t limit) override;
     platform::DosError remove() override;
+    // Creates the missing directories with mode 0700; the file itself is private (0600).
     platform::DosError write(std::span<const std::uint8_t> image) override;
 
 private:

@@ -6,6 +6,7 @@
 #include "console/display.hpp"
 #include "console/messages.hpp"
 #include "console/templates.hpp"
+#include "files/load.hpp"
 #include "startup/editor.hpp"
 #include "startup/startup.hpp"
 
@@ -42,10 +43,6 @@ platform::KeyWord prompt_input(Editor& editor) {
     }
 }
 
-// Loads the file named in the command field. There is no loader yet: nothing is loaded, and
-// the prompt comes back with the name still in the field.
-bool load_named_file(Editor&) { return false; }
-
 // ---- end of seams
 
 void reset_file_state(Editor& editor) {
@@ -81,6 +78,21 @@ void show_loading_screen(Editor& editor) {
     editor.file.max_line_length = max_line_length;
 }
 
+// The name typed in the command field is loaded as a new text (its lines carry no change mark).
+bool load_named_file(Editor& editor) {
+    set_name_to_load(editor, editor.command.text);
+    return load_file(editor, LoadForm::opening);
+}
+
+// The full name of the loaded file stands in the header from column 11.
+void keep_header_name(Editor& editor) {
+    const auto path = load_path(editor);
+    auto& file = editor.file;
+    file.header_name_length = static_cast<int>(std::min(path.size(), file.header_name.size()));
+    std::fill(file.header_name.begin(), file.header_name.end(), ' ');
+    std::copy_n(path.begin(), file.header_name_length, file.header_name.begin());
+}
+
 // The message at the end of loading: the loader's, "STARTING NEW FILE" for a new name, or the
 // count of lines cut to the maximum length.
 void show_load_result(Editor& editor) {
@@ -97,6 +109,7 @@ void show_load_result(Editor& editor) {
 }
 
 void open_loaded_file(Editor& editor) {
+    keep_header_name(editor);
     draw_frame(editor);
     render_header(editor);
     fetch_current_line(editor);
@@ -129,8 +142,11 @@ void start_editing(Editor& editor) {
 
 void main_loop(Editor& editor) {
     for (;;) {
-        // The command-field loop, the pending commands and the data area run here once they
-        // exist; a file cannot be opened before, so this is reached only after a file is closed.
+        // Until the command-field loop and the data area are wired in, an open file is shown
+        // until Esc or F8 closes it.
+        prompt_input(editor);
+        editor.file.file_open_marker = 0;
+        // The file has been closed: F8 already waiting ends the program, else the prompt again.
         const auto waiting = key_waiting(editor);
         if (waiting && platform::key_scan(*waiting) == f8_scan && platform::key_char(*waiting) == 0) {
             read_key(editor);

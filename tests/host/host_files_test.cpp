@@ -355,5 +355,125 @@ TEST_F(HostFiles, ANewLongNamedFileIsCreatedUnderTheNameGiven) {
     EXPECT_EQ(host_names("sub"), std::vector<std::string>{"Makefile"});
 }
 
+// Saving through the replacement: everything the user can see of it.
+class Replacement : public HostFiles {
+protected:
+    DosError save(std::string_view path, std::string_view text, std::string_view backup = "") {
+        auto handle = files_->create_replacement(path);
+        if (!handle) return handle.error();
+        auto put = files_->write(*handle, bytes_of(text));
+        EXPECT_TRUE(put.ok());
+        return files_->commit_replacement(*handle, backup);
+    }
+};
+
+TEST_F(Replacement, ANewFileGetsTheModeOfACreatedFile) {
+    EXPECT_EQ(save("C:\\NEW.TXT", "fresh"), DosError::none);
+    EXPECT_EQ(host_names(), std::vector<std::string>{"new.txt"});
+    EXPECT_EQ(contents("new.txt"), "fresh");
+    const auto umask_now = ::umask(0);
+    ::umask(umask_now);
+    EXPECT_EQ(perms(host("new.txt")), static_cast<fs::perms>(0666 & ~umask_now));
+}
+
+TEST_F(Replacement, AnExistingFileKeepsItsNameAndPermissions) {
+    write("Prog.C", "old");
+    fs::permissions(host("Prog.C"), static_cast<fs::perms>(0640));
+    auto handle = files_->create_replacement("PROG.C");
+    ASSERT_TRUE(handle.ok());
+    EXPECT_EQ(*files_->write(*handle, bytes_of("new text")), 8u);
+    EXPECT_EQ(contents("Prog.C"), "old") << "untouched until the commit";
+    EXPECT_EQ(files_->commit_replacement(*handle, ""), DosError::none);
+    EXPECT_EQ(host_names(), std::vector<std::string>{"Prog.C"});
+    EXPECT_EQ(contents("Prog.C"), "new text");
+    EXPECT_EQ(perms(host("Prog.C")), static_cast<fs::perms>(0640));
+    EXPECT_EQ(files_->commit_replacement(*handle, ""), DosError::invalid_handle);
+}
+
+TEST_F(Replacement, WritesThroughASymbolicLink) {
+    write("real/target.txt", "old");
+    fs::create_symlink("real/target.txt", host("link.txt"));
+    EXPECT_EQ(save("LINK.TXT", "through"), DosError::none);
+    EXPECT_TRUE(fs::is_symlink(host("link.txt")));
+    EXPECT_EQ(contents("real/target.txt"), "through");
+    EXPECT_EQ(host_names("real"), std::vector<std::string>{"target.txt"});
+    // An absolute link outside the drive, too.
+    std::ofstream(top_ / "elsewhere" / "far.txt") << "far";
+    fs::create_symlink(top_ / "elsewhere" / "far.txt", host("far.txt"));
+    EXPECT_EQ(save("FAR.TXT", "near"), DosError::none);
+    EXPECT_EQ(read_host(top_ / "elsewhere" / "far.txt"), "near");
+}
+
+TEST_F(Replacement, KeepsTheOldFileAsBackup) {
+    write("prog.c", "first");
+    write("prog.bkp", "older backup");
+    EXPECT_EQ(save("PROG.C", "second", "PROG.BKP"), DosError::none);
+    EXPECT_EQ(contents("prog.c"), "second");
+    EXPECT_EQ(contents("prog.bkp"), "first");
+    EXPECT_EQ(save("PROG.C", "third", "C:\\README.BKP"), DosError::none);
+    EXPECT_EQ(contents("readme.bkp"), "second");
+    EXPECT_EQ(host_names(), (std::vector<std::string>{"prog.bkp", "prog.c", "readme.bkp"}));
+    // A file that is its own backup name keeps no backup.
+    EXPECT_EQ(save("PROG.BKP", "own", "PROG.BKP"), DosError::none);
+    EXPECT_EQ(contents("prog.bkp"), "own");
+    // A new file has nothing to keep.
+    EXPECT_EQ(save("NEW.C", "n", "NEW.BKP"), DosError::none);
+    EXPECT_FALSE(fs::exists(host("new.bkp")));
+}
+
+TEST_F(Replacement, AbandoningLeavesTheFileAlone) {
+    write("prog.c", "kept");
+    auto handle = files_->create_replacement("PROG.C");
+    ASSERT_TRUE(handle.ok());
+    files_->write(*handle, bytes_of("lost"));
+    files_->abandon_replacement(*handle);
+    auto closed = files_->create_replacement("PROG.C");
+    ASSERT_TRUE(closed.ok());
+    EXPECT_EQ(files_->close(*closed), DosError::none);
+    EXPECT_EQ(host_names(), std::vector<std::string>{"prog.c"});
+    EXPECT_EQ(contents("prog.c"), "kept");
+    EXPECT_EQ(files_->create_replacement("NODIR\\PROG.C").error(), DosError::path_not_found);
+    fs::create_directory(host("dir"));
+    EXPECT_EQ(files_->create_replacement("DIR").error(), DosError::access_denied);
+}
+
+TEST_F(Replacement, AFailureAtAnyStepLeavesFileAndBackupAsTheyWere) {
+    using Step = HostFileSystem::CommitStep;
+    for (const auto step : {Step::flush, Step::backup, Step::replace, Step::keep_backup}) {
+        write("prog.c", "original");
+        write("prog.bkp", "backup");
+        fs::permissions(host("prog.c"), static_cast<fs::perms>(0604));
+        files_->fail_commit_at(step);
+        EXPECT_NE(save("PROG.C", "replacement", "PROG.BKP"), DosError::none) << static_cast<int>(step);
+        EXPECT_EQ(contents("prog.c"), "original") << static_cast<int>(step);
+        EXPECT_EQ(contents("prog.bkp"), "backup") << static_cast<int>(step);
+        EXPECT_EQ(perms(host("prog.c")), static_cast<fs::perms>(0604)) << static_cast<int>(step);
+        EXPECT_EQ(host_names(), (std::vector<std::string>{"prog.bkp", "prog.c"})) << static_cast<int>(step);
+    }
+    files_->fail_commit_at(Step::none);
+    EXPECT_EQ(save("PROG.C", "replacement", "PROG.BKP"), DosError::none);
+    EXPECT_EQ(contents("prog.bkp"), "original");
+}
+
+TEST_F(Replacement, NoPermissionRefusesTheSave) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
+    write("locked/prog.c", "original");
+    fs::permissions(host("locked"), static_cast<fs::perms>(0555));
+    EXPECT_EQ(files_->create_replacement("LOCKED\\PROG.C").error(), DosError::access_denied);
+    EXPECT_EQ(contents("locked/prog.c"), "original");
+    write("readonly.c", "original");
+    fs::permissions(host("readonly.c"), static_cast<fs::perms>(0444));
+    EXPECT_EQ(files_->create_replacement("READONLY.C").error(), DosError::access_denied);
+    EXPECT_EQ(contents("readonly.c"), "original");
+}
+
+TEST_F(Replacement, ANewLongNamedFileIsSavedUnderTheNameGiven) {
+    const auto dos = files_->map_argument("Project Plan.markdown");
+    EXPECT_EQ(save(dos, "plan", "C:\\PROJ~BKP.BKP"), DosError::none);
+    EXPECT_EQ(host_names(), std::vector<std::string>{"Project Plan.markdown"});
+    EXPECT_EQ(save(dos, "plan 2"), DosError::none);
+    EXPECT_EQ(contents("Project Plan.markdown"), "plan 2");
+}
+
 }  // namespace
 }  // namespace talvek::host

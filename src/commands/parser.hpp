@@ -1,0 +1,21 @@
+#pragma once
+// The command language of the command field: bare line numbers and command words with their
+// operands; the marked range of d, m and c; and the dispatch of accepted commands.
+#include "commands/command_table.hpp"
+
+namespace talvek {
+
+struct Editor;
+
+// Parses and checks the command field when it is submitted (Enter, F9, Shift+F9 or a vertical
+// key; FIND_HIGHLIGHT and LEAVE_LINE say which). True: the command was accepted and the current
+// command code says what the main loop is to run (0 for nothing). False: it was refused with a
+// message (the cursor on the offending character), or it was carried out completely (a line
+// number, an insert, a print).
+bool execute_command_field(Editor& editor);
+
+// Runs the accepted command by the current command code: the line commands d, m, c and t, or a
+// find for every other code.
+void dispatch_command(Editor& editor);
+
+}  // namespace talvek

@@ -1,0 +1,62 @@
+#pragma once
+// Writing the text back to its file as DOS text: CR LF after every line, one Ctrl-Z at the end,
+// blank runs optionally as tabs, and at the first save a ".BKP" backup of the file as it was.
+//
+// The file is never put at risk: the new text goes to a replacement file beside it, and only a
+// replacement written completely takes the file's place (keeping the old file as the backup when
+// one is due). A save that fails anywhere leaves the file and its backup as they were.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/files.hpp"
+#include "text/stored_form.hpp"
+
+namespace talvek {
+
+struct Editor;
+
+// Saves the text to the file named in the header. Shows no message: the save key names the
+// saved or the save-failure message from the result. False when the replacement could not be
+// created, a write failed or stopped short, or it could not be put in place.
+bool save_file(Editor& editor);
+
+// The backup path of a save path: the extension of its file name (from the dot on) becomes
+// ".BKP"; a file name without a dot gets ".BKP" appended. Dots in directories do not count.
+std::string backup_name(std::string_view save_path);
+
+inline constexpr std::uint8_t ctrl_z = 0x1A;
+inline constexpr std::size_t save_flush_threshold = 7000;
+
+// One line, read unit by unit from its stored text, followed by CR LF. The plain form writes
+// every blank run as that many blanks. The tab form writes a run that reaches a tab stop (every
+// 8 columns from column 0) as tabs and the blanks left over, except inside a part quoted by '
+// or " (closed by the same quote character, ended by the line's end) and for a single blank.
+void append_plain_line(StoredTextReader line, std::vector<std::uint8_t>& out);
+void append_tabbed_line(StoredTextReader line, std::vector<std::uint8_t>& out);
+
+// Collects the written lines and hands them to the file in pieces: the buffer is written out
+// after the line that takes it past 7,000 bytes, and at the end with the Ctrl-Z.
+class SaveOutput {
+public:
+    SaveOutput(platform::FileSystem& files, platform::FileHandle handle, bool tabs);
+
+    // Adds one line; false once any write has failed (later lines are then ignored).
+    bool add_line(StoredTextReader line);
+    // Adds the Ctrl-Z and writes what is left.
+    bool finish();
+    bool ok() const { return ok_; }
+
+private:
+    bool write_buffer();
+
+    platform::FileSystem& files_;
+    platform::FileHandle handle_;
+    bool tabs_;
+    bool ok_ = true;
+    std::vector<std::uint8_t> buffer_;
+};
+
+}  // namespace talvek
