@@ -1,2 +1,80 @@
-// Temporary: replaced by the terminal front end.
-int main() { return 0; }
+// The program: builds the Linux machine around the terminal and runs the editor on it.
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "host/host_files.hpp"
+#include "host/host_settings.hpp"
+#include "host/linux_clock.hpp"
+#include "host/linux_dos.hpp"
+#include "host/linux_printer.hpp"
+#include "platform/machine.hpp"
+#include "startup/run.hpp"
+#include "terminal/terminal.hpp"
+#include "terminal/terminal_keyboard.hpp"
+
+namespace {
+
+using namespace talvek;
+
+// The memory the emulated DOS offers: what the line store can use at its largest (8 table blocks
+// of 1,538 paragraphs and 15 text blocks of 4,064), plus the stack room and the paragraphs that
+// start-up keeps free.
+constexpr platform::Paragraphs program_image = 0x0800;
+constexpr platform::Paragraphs line_store_memory = 8 * 1538 + 15 * 4064;
+constexpr platform::Paragraphs free_after_image = line_store_memory + 0x11 + 20;
+
+int run_on_terminal(terminal::Terminal& screen, const char* argument, std::ostream& console) {
+    // A terminal with fewer than 8 colours is a monochrome adapter (video mode 7); any other
+    // one a VGA in colour text mode 3.
+    const bool monochrome = screen.monochrome();
+    platform::Video video(monochrome ? 7 : 3, monochrome ? 7 : 8);
+    screen.show(video);
+    terminal::TerminalKeyboard keyboard(screen);
+    terminal::TerminalSpeaker speaker(screen);
+    platform::Memory memory(program_image, free_after_image);
+    host::HostFileSystem files(std::filesystem::current_path());
+    host::HostSettingsStorage settings_file(host::HostSettingsStorage::default_location());
+    host::LinuxClock clock;
+    host::LinuxPrinter printer;
+    host::LinuxDos dos(argument != nullptr ? host::LinuxDos::tail_for(files.map_argument(argument)) : std::string(),
+                       console);
+    platform::Machine machine{video, keyboard, memory, files, settings_file, clock, printer, speaker, dos};
+    try {
+        return run_editor(machine);
+    } catch (const platform::ProgramEnd& end) {
+        return end.exit_code;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setlocale(LC_ALL, "");
+    if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+        std::fprintf(stderr, "talvek: standard input and standard output must be a terminal\n");
+        return 1;
+    }
+    // What the program prints through DOS is shown once the terminal is the user's again.
+    std::ostringstream console;
+    int exit_code = 0;
+    try {
+        terminal::Terminal screen(STDIN_FILENO, STDOUT_FILENO);
+        exit_code = run_on_terminal(screen, argc > 1 ? argv[1] : nullptr, console);
+    } catch (const terminal::TerminalUnavailable& error) {
+        std::fprintf(stderr, "talvek: %s\n", error.what());
+        return 1;
+    } catch (const std::exception& error) {
+        std::cout << console.str() << std::flush;
+        std::fprintf(stderr, "talvek: internal error: %s\n", error.what());
+        return 1;
+    }
+    std::cout << console.str() << std::flush;
+    return exit_code;
+}

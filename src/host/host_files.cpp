@@ -97,14 +97,40 @@ std::optional<std::vector<Entry>> list_directory(int root, const std::string& di
     return entries;
 }
 
-// The entry of a directory whose DOS name is `dos`. The exact host name is tried first: an
-// upper-case valid 8.3 host name always owns its plain DOS name (it sorts before its case
-// variants). Otherwise the directory is scanned, which also covers lower- and mixed-case names
-// whose plain name a case variant may have taken.
+// Whether the directory holds a listable entry other than `name` that differs from it only in case.
+bool has_case_variant(int root, const std::string& dir, const std::string& name) {
+    UniqueFd fd = open_directory(root, at_path(dir));
+    if (!fd.valid()) return false;
+    DIR* stream = ::fdopendir(fd.get());
+    if (stream == nullptr) return false;
+    const int dir_fd = fd.release();
+    bool found = false;
+    while (const dirent* item = ::readdir(stream)) {
+        const std::string_view other = item->d_name;
+        if (other == name || other.size() != name.size() || lower_ascii(other) != name) continue;
+        struct stat st {};
+        if (::fstatat(dir_fd, item->d_name, &st, 0) == 0 && is_listable(st)) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(stream);
+    return found;
+}
+
+// The entry of a directory whose DOS name is `dos`: the exact host name, then its lower-case
+// form, then a scan comparing every entry's DOS name. An upper-case host name always owns its
+// plain DOS name (it sorts before its case variants); the lower-case one only when it has no
+// case variant, which would sort before it and take the name.
 std::optional<Entry> find_entry(int root, const std::string& dir, const std::string& dos) {
     if (is_short_name(dos)) {
         struct stat st {};
         if (::fstatat(root, child_path(dir, dos).c_str(), &st, 0) == 0 && is_listable(st)) return Entry{dos, dos, st};
+        const auto lower = lower_ascii(dos);
+        if (lower != dos && ::fstatat(root, child_path(dir, lower).c_str(), &st, 0) == 0 && is_listable(st) &&
+            !has_case_variant(root, dir, lower)) {
+            return Entry{lower, dos, st};
+        }
     }
     auto entries = list_directory(root, dir);
     if (!entries) return std::nullopt;

@@ -15,8 +15,8 @@ namespace {
 
 // How long a lone ESC waits for the rest of a sequence before it counts as the Esc key.
 constexpr std::chrono::milliseconds escape_delay{30};
-// How long a key-status call waits for input when nothing is queued, so that a caller polling
-// the status does not spin.
+// How long a key-status call that follows another one with nothing queued waits for input, so
+// that a caller polling the status does not spin. A single look does not wait.
 constexpr int status_wait_ms = 10;
 // The BIOS keyboard buffer holds 16 key words.
 constexpr std::size_t buffer_size = 16;
@@ -79,13 +79,15 @@ std::optional<platform::KeyWord> TerminalKeyboard::key_status(platform::KeyServi
     drop_unknown(service);
     if (keys_.empty()) {
         terminal_.flush();
-        take_input(status_wait_ms);
+        if (polling_) take_input(status_wait_ms);
         drop_unknown(service);
     }
+    polling_ = keys_.empty();
     return front(service);
 }
 
 platform::KeyWord TerminalKeyboard::read_key(platform::KeyService service) {
+    polling_ = false;
     take_input(0);
     drop_unknown(service);
     while (keys_.empty()) {

@@ -39,6 +39,7 @@ private:
     std::deque<platform::KeyWord> keys_;
     std::vector<std::uint8_t> bytes_;  // received, not yet a whole key
     std::chrono::steady_clock::time_point last_byte_{};
+    bool polling_ = false;  // the last status call found nothing
     std::uint8_t delay_code_ = 0;
     std::uint8_t rate_code_ = 0;
 };

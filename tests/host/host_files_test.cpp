@@ -135,6 +135,12 @@ TEST_F(HostFiles, CaseVariantsEachGetTheirOwnName) {
     EXPECT_EQ(dos_read("C:\\READ~OA8.TXT"), "third");
     fs::remove(host("README.TXT"));  // nothing is cached: the next in byte order takes the name
     EXPECT_EQ(dos_read("C:\\README.TXT"), "second");
+    // The lower-case form does not win over a mixed-case variant that sorts before it.
+    write("foo.c", "lower");
+    write("Foo.c", "mixed");
+    EXPECT_EQ(dos_read("C:\\FOO.C"), "mixed");
+    fs::remove(host("Foo.c"));
+    EXPECT_EQ(dos_read("C:\\FOO.C"), "lower");
 }
 
 TEST_F(HostFiles, OpenReportsDosErrors) {
@@ -304,6 +310,7 @@ TEST_F(HostFiles, MapsArgumentsToDosPaths) {
     write("notes.txt", "n");
     write("sub/Inner.txt", "i");
     write("my long name.txt", "l");
+    write("My Docs/notes.txt", "in a long-named directory");
     std::ofstream(top_ / "elsewhere" / "x.c") << "x";
     std::ofstream(top_ / "elsewhere" / "y.c") << "y";
     fs::create_directory(top_ / "other");
@@ -327,9 +334,11 @@ TEST_F(HostFiles, MapsArgumentsToDosPaths) {
         {(top_ / "elsewhere" / "y.c").string(), "D:\\Y.C"},  // the same directory keeps its drive
         {"../other", "E:\\"},
         {"../other/*.c", "E:\\*.C"},
+        {"My Docs/notes.txt", "C:\\" + alias_of("My Docs") + "\\NOTES.TXT"},
     };
     for (const auto& c : cases) EXPECT_EQ(files_->map_argument(c.argument), c.dos) << c.argument;
     EXPECT_EQ(files_->map_argument(""), "");
+    EXPECT_EQ(dos_read(files_->map_argument("My Docs/notes.txt")), "in a long-named directory");
     // Mounted drives work in every call.
     EXPECT_EQ(dos_read("D:\\X.C"), "x");
     EXPECT_EQ(*files_->current_directory(4), "");
