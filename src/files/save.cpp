@@ -1,5 +1,6 @@
 #include "files/save.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "console/current_line.hpp"
@@ -13,29 +14,55 @@ constexpr std::uint8_t blank = ' ';
 constexpr std::uint8_t tab = 0x09;
 constexpr int tab_width = 8;
 
-void append_line_end(std::vector<std::uint8_t>& out) {
-    out.push_back(0x0D);
-    out.push_back(0x0A);
-}
+// Puts the bytes of a line into a fixed room, without checks per byte: a line of text never
+// expands to more than 1,024 characters, and a stored text that claims more is cut there.
+class LineWriter {
+public:
+    explicit LineWriter(LineBytes out) : out_(out) {}
+    bool full() const { return at_ >= longest_text_line; }
+    void put(std::uint8_t byte) { out_[at_++] = byte; }
+    void put_blanks(int n) {
+        n = std::min(n, static_cast<int>(longest_text_line - at_));
+        std::fill_n(out_.begin() + static_cast<std::ptrdiff_t>(at_), n, blank);
+        at_ += static_cast<std::size_t>(n);
+    }
+    std::size_t end_line() {
+        out_[at_++] = 0x0D;
+        out_[at_++] = 0x0A;
+        return at_;
+    }
+
+private:
+    LineBytes out_;
+    std::size_t at_ = 0;
+};
 
 bool is_quote(std::uint8_t c) { return c == '"' || c == '\''; }
 
 // Writes one stored blank unit of n blanks in the tab form; `column` counts modulo the tab stops.
-void append_blank_unit(int n, bool quoted, int& column, std::vector<std::uint8_t>& out) {
+void put_blank_unit(int n, bool quoted, int& column, LineWriter& out) {
     const int to_stop = tab_width - column % tab_width;
     if (quoted || n == 1 || to_stop > n) {
-        out.insert(out.end(), static_cast<std::size_t>(n), blank);
+        out.put_blanks(n);
         column += n;
         return;
     }
-    out.push_back(tab);
+    out.put(tab);
     n -= to_stop;
     while (n >= tab_width) {
-        out.push_back(tab);
+        out.put(tab);
         n -= tab_width;
     }
-    out.insert(out.end(), static_cast<std::size_t>(n), blank);
+    out.put_blanks(n);
     column = n;
+}
+
+template <std::size_t (*form)(StoredTextReader, LineBytes)>
+void append_formed(StoredTextReader line, std::vector<std::uint8_t>& out) {
+    const std::size_t start = out.size();
+    out.resize(start + longest_saved_line);
+    const std::size_t length = form(line, LineBytes(out.data() + start, longest_saved_line));
+    out.resize(start + length);
 }
 
 bool same_path(std::string_view a, std::string_view b) {
@@ -88,25 +115,27 @@ std::string backup_name(std::string_view save_path) {
     return backup;
 }
 
-void append_plain_line(StoredTextReader line, std::vector<std::uint8_t>& out) {
+std::size_t form_plain_line(StoredTextReader line, LineBytes bytes) {
+    LineWriter out(bytes);
     StoredUnit unit;
-    while (line.next(unit)) {
+    while (!out.full() && line.next(unit)) {
         if (unit.is_run()) {
-            out.insert(out.end(), unit.blanks, blank);
+            out.put_blanks(unit.blanks);
         } else {
-            out.push_back(unit.character);
+            out.put(unit.character);
         }
     }
-    append_line_end(out);
+    return out.end_line();
 }
 
-void append_tabbed_line(StoredTextReader line, std::vector<std::uint8_t>& out) {
+std::size_t form_tabbed_line(StoredTextReader line, LineBytes bytes) {
+    LineWriter out(bytes);
     int column = 0;
     std::uint8_t open_quote = 0;
     StoredUnit unit;
-    while (line.next(unit)) {
+    while (!out.full() && line.next(unit)) {
         if (unit.is_run()) {
-            append_blank_unit(unit.blanks, open_quote != 0, column, out);
+            put_blank_unit(unit.blanks, open_quote != 0, column, out);
             continue;
         }
         const std::uint8_t c = unit.character;
@@ -117,38 +146,41 @@ void append_tabbed_line(StoredTextReader line, std::vector<std::uint8_t>& out) {
                 open_quote = 0;
             }
         }
-        out.push_back(c);
+        out.put(c);
         ++column;
     }
-    append_line_end(out);
+    return out.end_line();
+}
+
+void append_plain_line(StoredTextReader line, std::vector<std::uint8_t>& out) {
+    append_formed<form_plain_line>(line, out);
+}
+
+void append_tabbed_line(StoredTextReader line, std::vector<std::uint8_t>& out) {
+    append_formed<form_tabbed_line>(line, out);
 }
 
 SaveOutput::SaveOutput(platform::FileSystem& files, platform::FileHandle handle, bool tabs)
-    : files_(files), handle_(handle), tabs_(tabs) {
-    buffer_.reserve(save_flush_threshold + 2 * 1024 + 2);
-}
+    : files_(files), handle_(handle), tabs_(tabs) {}
 
 bool SaveOutput::add_line(StoredTextReader line) {
     if (!ok_) return false;
-    if (tabs_) {
-        append_tabbed_line(line, buffer_);
-    } else {
-        append_plain_line(line, buffer_);
-    }
-    if (buffer_.size() > save_flush_threshold) return write_buffer();
+    const LineBytes room(buffer_.data() + size_, longest_saved_line);
+    size_ += tabs_ ? form_tabbed_line(line, room) : form_plain_line(line, room);
+    if (size_ > save_flush_threshold) return write_buffer();
     return true;
 }
 
 bool SaveOutput::finish() {
     if (!ok_) return false;
-    buffer_.push_back(ctrl_z);
+    buffer_[size_++] = ctrl_z;
     return write_buffer();
 }
 
 bool SaveOutput::write_buffer() {
-    const auto written = files_.write(handle_, buffer_);
-    if (!written || *written != buffer_.size()) ok_ = false;
-    buffer_.clear();
+    const auto written = files_.write(handle_, std::span<const std::uint8_t>(buffer_.data(), size_));
+    if (!written || *written != size_) ok_ = false;
+    size_ = 0;
     return ok_;
 }
 

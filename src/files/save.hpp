@@ -5,6 +5,7 @@
 // The file is never put at risk: the new text goes to a replacement file beside it, and only a
 // replacement written completely takes the file's place (keeping the old file as the backup when
 // one is due). A save that fails anywhere leaves the file and its backup as they were.
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -37,6 +38,14 @@ inline constexpr std::size_t save_flush_threshold = 7000;
 void append_plain_line(StoredTextReader line, std::vector<std::uint8_t>& out);
 void append_tabbed_line(StoredTextReader line, std::vector<std::uint8_t>& out);
 
+// The most bytes one saved line takes in either form, its CR LF included (the tab form is never
+// longer than the plain one).
+inline constexpr std::size_t longest_saved_line = longest_text_line + 2;
+using LineBytes = std::span<std::uint8_t, longest_saved_line>;
+// The same forms into a fixed room; the bytes written are returned.
+std::size_t form_plain_line(StoredTextReader line, LineBytes out);
+std::size_t form_tabbed_line(StoredTextReader line, LineBytes out);
+
 // Collects the written lines and hands them to the file in pieces: the buffer is written out
 // after the line that takes it past 7,000 bytes, and at the end with the Ctrl-Z.
 class SaveOutput {
@@ -56,7 +65,8 @@ private:
     platform::FileHandle handle_;
     bool tabs_;
     bool ok_ = true;
-    std::vector<std::uint8_t> buffer_;
+    std::array<std::uint8_t, save_flush_threshold + longest_saved_line + 1> buffer_{};
+    std::size_t size_ = 0;
 };
 
 }  // namespace talvek
