@@ -106,7 +106,7 @@ class Vim:
         if not proc.wait_exit(10):
             proc.kill()
 
-    def save(self, proc):
+    def save(self, proc, path):
         """Returns the seconds from the Enter of `:w` to the end of vim's answer."""
         proc.send(b":w")
         proc.wait_for_text(":w", 5)
@@ -147,12 +147,16 @@ class Talvek:
         # the same ending is in the baseline, so it cancels out of the per-key figures.
         proc.terminate(5)
 
-    def save(self, proc):
+    def save(self, proc, path):
+        """Returns the seconds from F8 to the end of the screen's answer, once the saved file
+        stands in place of the old one (the save renames a new file over it)."""
+        old = os.stat(path).st_ino
         mark = len(proc.output)
         started = time.perf_counter_ns()
         proc.send(F8)
         if not proc.wait_for_bytes(mark + 1, 20):
             raise Timeout("talvek did not answer F8")
+        proc.wait_for(lambda _: os.stat(path).st_ino != old, 20)
         ended = proc.settle(0.2, 5)
         return (ended - started) / 1e9
 
@@ -275,7 +279,7 @@ def measure_save(program, root, sample):
             program.start_typing(proc)
             press(proc, b"#")
             program.stop_typing(proc)
-            seconds = program.save(proc)
+            seconds = program.save(proc, ws.file)
             program.quit(proc)
         finally:
             proc.kill()
@@ -349,7 +353,7 @@ def main():
     with open(sample, "rb") as f:
         lines = f.read().count(b"\n")
     print(f"sample: {lines} lines, {os.path.getsize(sample)} bytes; terminal 80 x 25, TERM=xterm-256color;"
-          f" median of {args.repeat}")
+          f" median of {args.repeat}", flush=True)
 
     vim = Vim() if args.only != "talvek" else None
     talvek = Talvek(args.talvek) if args.only != "vim" else None
