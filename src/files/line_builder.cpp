@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <optional>
 
 #include "console/messages.hpp"
@@ -30,6 +32,28 @@ constexpr std::array<ByteKind, 256> byte_kinds = [] {
     kinds[line_feed] = ByteKind::line_end;
     return kinds;
 }();
+
+// Eight bytes at a time: only bytes below 0Eh (tab, line ends, control bytes, and VT and FF,
+// which the byte-wise loop then takes as characters) stop the copying of a line's text.
+constexpr std::uint64_t each_byte = 0x0101010101010101ull;
+constexpr std::uint64_t top_bits = 0x8080808080808080ull;
+
+std::uint64_t load_eight(const std::uint8_t* at) {
+    std::uint64_t eight;
+    std::memcpy(&eight, at, 8);
+    return eight;
+}
+
+// Whether any byte is below 0Eh (never wrong when none is, which is all that matters here).
+constexpr bool holds_byte_below_0e(std::uint64_t eight) {
+    return ((eight - each_byte * 0x0E) & ~eight & top_bits) != 0;
+}
+
+// The top bit of every byte that is not a blank.
+constexpr std::uint64_t non_blank_marks(std::uint64_t eight) {
+    const std::uint64_t differs = eight ^ (each_byte * ' ');
+    return (((differs & ~top_bits) + ~top_bits) | differs) & top_bits;
+}
 
 // Text: lines are gathered one at a time and stored as soon as they end. The line holds its first
 // `max_length` columns, blanks included; what lies past them is only counted. The line's length
@@ -61,10 +85,28 @@ public:
                 at_line_start = false;
             }
             // Characters and blanks inside the maximum line length, the bulk of any text.
-            while (at != end && column < max && byte_kinds[*at] <= ByteKind::blank) {
-                const std::uint8_t b = *at++;
-                line[column++] = b;
-                if (b != ' ') length = static_cast<std::ptrdiff_t>(column);
+            if (column < max) {
+                const std::uint8_t* const limit = at + std::min<std::int64_t>(end - at, max - column);
+                std::uint8_t* to = line + column;
+                const std::uint8_t* const from = at;
+                if constexpr (std::endian::native == std::endian::little) {
+                    while (limit - at >= 8) {
+                        const std::uint64_t eight = load_eight(at);
+                        if (holds_byte_below_0e(eight)) break;
+                        std::memcpy(to, at, 8);
+                        if (const std::uint64_t marks = non_blank_marks(eight); marks != 0) {
+                            length = (to - line) + (63 - std::countl_zero(marks)) / 8 + 1;
+                        }
+                        at += 8;
+                        to += 8;
+                    }
+                }
+                while (at != limit && byte_kinds[*at] <= ByteKind::blank) {
+                    const std::uint8_t b = *at++;
+                    *to++ = b;
+                    if (b != ' ') length = to - line;
+                }
+                column += at - from;
             }
             if (at == end) break;
             switch (byte_kinds[*at++]) {

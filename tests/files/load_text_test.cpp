@@ -151,6 +151,63 @@ TEST(TextLoading, TheOpeningLoadGivesNoChangeMarks) {
     EXPECT_EQ(loader.editor->store.total_lines(), 2);
 }
 
+// The rules read byte by byte, as plainly as they can be written: the loaded lines must agree
+// with them on texts that mix every kind of byte, with lines short and past the limit.
+Lines lines_by_the_rules(const std::string& bytes, std::uint16_t& truncated) {
+    Lines lines;
+    std::string line;
+    std::size_t column = 0;
+    bool at_line_start = true;
+    const auto end_line = [&] {
+        if (column > 1024) ++truncated;
+        if (line.size() > 1024) line.resize(1024);
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        lines.push_back(line);
+        line.clear();
+        column = 0;
+        at_line_start = true;
+    };
+    for (const char c : bytes) {
+        if (at_line_start && (c == '\n' || c == '\x1a')) continue;
+        at_line_start = false;
+        if (c == '\r' || c == '\n') {
+            end_line();
+        } else if (c == '\t') {
+            const std::size_t stop = column + 8 - column % 8;
+            line.resize(line.size() + (stop - column), ' ');
+            column = stop;
+        } else {
+            line.push_back(c);
+            ++column;
+        }
+    }
+    if (!at_line_start) end_line();
+    return lines;
+}
+
+TEST(TextLoading, AgreesWithTheRulesOnMixedTexts) {
+    const std::string alphabet = std::string("abcdefgh       \t\r\n\x1a\x0b\x0c\x80\xff\xa0\x0e") + '\x20';
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFFFF; };
+    for (int round = 0; round < 40; ++round) {
+        std::string bytes;
+        const std::size_t size = 1 + next() % 6000;
+        // Some rounds hold few line ends, so that lines pass the maximum length.
+        const bool long_lines = round % 4 == 0;
+        while (bytes.size() < size) {
+            char c = alphabet[next() % alphabet.size()];
+            if (long_lines && (c == '\r' || c == '\n') && next() % 50 != 0) c = 'z';
+            bytes.push_back(c);
+        }
+        Loader loader;
+        ASSERT_TRUE(loader.open(bytes + "\r\n")) << "round " << round;
+        std::uint16_t truncated = 0;
+        const Lines expected = lines_by_the_rules(bytes + "\r\n", truncated);
+        ASSERT_EQ(loader.lines(), expected) << "round " << round;
+        ASSERT_EQ(loader.editor->file.truncated_lines, truncated) << "round " << round;
+    }
+}
+
 // The line builder on a line held in memory, as copying, adding and splitting lines use it.
 TEST(LineBuilderOnALine, StoresOneLineWithTheOriginGiven) {
     Loader loader;

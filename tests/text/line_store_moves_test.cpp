@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/headless.hpp"
+#include "text/store_editor.hpp"
 #include "text/store_fixture.hpp"
 
 namespace talvek::test {
@@ -77,6 +79,22 @@ TEST(BringBack, NewLinesAtTheEndTakeTheirPlace) {
     EXPECT_EQ(s.order(), "axybc");
     EXPECT_EQ(s.store.bring_back_tail(1, 5), 5);  // the whole table: nothing moves
     EXPECT_EQ(s.order(), "axybc");
+}
+
+TEST(BringBack, TheEditorFormMakesThePositionCurrent) {
+    HeadlessMachine machine;
+    Editor editor{machine.machine()};
+    machine.memory().resize_program(machine.memory().program_image());
+    editor.store.set_memory_available(4064 + 1538);
+    for (const char* text : {"a", "b", "c", "x"}) ASSERT_EQ(editor.store.store_new_line(as_bytes(text), 0), StoreFailure::none);
+    editor.store.set_total_lines(4);
+    editor.window.current_line = 4;
+    EXPECT_EQ(bring_back_tail(editor, 2, 1), 1);
+    EXPECT_EQ(editor.window.current_line, 2);
+    std::array<std::uint8_t, 1024> line{};
+    ASSERT_EQ(editor.store.fetch_line(2, line), 1);
+    EXPECT_EQ(line[0], 'x');
+    editor.store.release_store();
 }
 
 TEST(EntryMoves, DownAndUpAcrossTableBlocks) {
