@@ -154,7 +154,8 @@ void redraw_prefix(Editor& editor) {
         const std::uint8_t colour = cursor_row || marked ? editor.settings.highlight_colour : normal;
         int column = 0;
         if (numbers) {
-            for (const char digit : number_text(static_cast<std::uint16_t>(line)).view()) {
+            const NumberText digits = number_text(static_cast<std::uint16_t>(line));
+            for (const char digit : digits.view()) {
                 video.put(row, column++, static_cast<std::uint8_t>(digit), colour);
             }
         }

@@ -1,5 +1,6 @@
 #pragma once
 // What the data area shows of the text and where the cursor stands in it.
+#include <array>
 #include <cstdint>
 
 namespace talvek {
@@ -19,6 +20,16 @@ struct MarkedRange {
     std::uint8_t target_offset = 0;    // m and c: 0 after the current line ("a"), 1 before it ("b")
 };
 
+// The found text highlighted on the screen, so that the next key can give it its colour back.
+struct FoundHighlight {
+    bool shown = false;
+    int row = 0;
+    int column = 0;
+    int length = 0;
+};
+
+inline constexpr int tab_stop_entries = 32;
+
 struct WindowState {
     std::uint16_t top_line = 1;
     std::uint16_t bottom_line = 0;
@@ -31,6 +42,9 @@ struct WindowState {
     MarkedRange range{};
     int mode_shown = 0;
     bool name_changed = false;   // the file name is drawn in the normal colour
+    FoundHighlight found{};
+    // Tab stops while lines are added: ascending columns, then zeros.
+    std::array<std::uint16_t, tab_stop_entries> tab_stops{};
 };
 
 }  // namespace talvek

@@ -39,6 +39,11 @@ struct FileState {
     std::array<std::uint8_t, header_name_room> header_name{};
     int header_name_length = 0;
     std::uint16_t truncated_lines = 0;
+    // Line and column of the last successful find; storing an edited line raises the line.
+    std::uint16_t stop_line = 0;
+    std::uint16_t stop_column = 0;
+    // Deletions since the last save that have not been restored.
+    std::uint32_t deletion_count = 0;
 };
 
 }  // namespace talvek

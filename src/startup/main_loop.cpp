@@ -1,11 +1,14 @@
 // Opening a file (the file prompt and loading) and the main loop.
 #include <algorithm>
 
+#include "commands/parser.hpp"
+#include "console/command_input.hpp"
 #include "console/console.hpp"
 #include "console/current_line.hpp"
 #include "console/display.hpp"
 #include "console/messages.hpp"
 #include "console/templates.hpp"
+#include "editing/data_area.hpp"
 #include "files/load.hpp"
 #include "startup/editor.hpp"
 #include "startup/startup.hpp"
@@ -13,37 +16,8 @@
 namespace talvek {
 namespace {
 
-constexpr platform::KeyWord esc_key = 0x011B;
 constexpr std::uint8_t esc_character = 0x1B;
 constexpr std::uint8_t f8_scan = 0x42;
-
-// ---- Seams: the command field, the loader, the commands and the data area are wired in here
-// ---- as they arrive. Until then the file prompt can only be left with Esc or F8.
-
-// Draws the command field on row 1 from the field column, in the highlight colour.
-void draw_field(Editor& editor) {
-    auto& field = editor.command;
-    const auto last = std::find_if(field.text.rbegin(), field.text.rend(), [](std::uint8_t c) { return c != ' '; });
-    field.end = static_cast<int>(field.text.rend() - last);
-    for (int i = 0; i < command_field_size; ++i) {
-        const int column = editor.file.file_open_marker + i;
-        if (column >= platform::screen_columns) break;
-        editor.machine.video.put(1, column, field.text[static_cast<std::size_t>(i)], editor.settings.highlight_colour);
-    }
-}
-
-// Input at the file prompt: waits for the key that ends it. Esc ends the input, and so does F8
-// (which the key dispatcher reports as Esc); no other key does anything yet.
-platform::KeyWord prompt_input(Editor& editor) {
-    for (;;) {
-        set_cursor(editor, 1, editor.file.file_open_marker + editor.command.cursor);
-        const auto key = read_key(editor);
-        if (platform::key_char(key) == esc_character) return key;
-        if (platform::key_scan(key) == f8_scan && platform::key_char(key) == 0) return esc_key;
-    }
-}
-
-// ---- end of seams
 
 void reset_file_state(Editor& editor) {
     editor.flags.clear_all();
@@ -65,14 +39,14 @@ void show_file_prompt(Editor& editor) {
     draw_frame(editor);
     render_packed(editor, title_record());
     render_packed(editor, prompt_panel());
-    draw_field(editor);
+    draw_command_field(editor);
     if (editor.file.pending_message) show_message(editor, *editor.file.pending_message);
 }
 
 void show_loading_screen(Editor& editor) {
     draw_frame(editor);
     render_packed(editor, title_record());
-    draw_field(editor);
+    draw_command_field(editor);
     hide_cursor(editor);
     editor.flags.clear_all();
     editor.file.max_line_length = max_line_length;
@@ -130,8 +104,9 @@ void start_editing(Editor& editor) {
         if (prompt) {
             show_file_prompt(editor);
             editor.command.cursor = 0;
-            const auto key = prompt_input(editor);
+            const auto key = command_field_input(editor);
             if (platform::key_char(key) == esc_character) exit_program(editor);
+            left_trim_command_field(editor);
         }
         show_loading_screen(editor);
         if (load_named_file(editor)) break;
@@ -142,18 +117,33 @@ void start_editing(Editor& editor) {
 
 void main_loop(Editor& editor) {
     for (;;) {
-        // Until the command-field loop and the data area are wired in, an open file is shown
-        // until Esc or F8 closes it.
-        prompt_input(editor);
-        editor.file.file_open_marker = 0;
+        clear_command_field(editor);
+        for (;;) {
+            command_field_input(editor);
+            if (editor.file.file_open_marker == 0) break;
+            if (editor.file.pending_action == PendingAction::none) {
+                // F9 or Shift+F9 on a range command asks for a find; the find is not built yet.
+                if (editor.flags.has(Flag::FIND_HIGHLIGHT)) continue;
+                dispatch_command(editor);
+                if (!editor.flags.has(Flag::FIND_HIGHLIGHT)) {
+                    // A command that showed an error keeps its text for correcting.
+                    if (!editor.flags.has(Flag::MESSAGE_SHOWN)) clear_command_field(editor);
+                    continue;
+                }
+            }
+            // The data area is never entered in raw view.
+            if (editor.flags.has(Flag::RAW_VIEW)) continue;
+            edit_data_area(editor);
+            if (editor.file.file_open_marker == 0) break;
+            clear_command_field(editor);
+        }
         // The file has been closed: F8 already waiting ends the program, else the prompt again.
         const auto waiting = key_waiting(editor);
         if (waiting && platform::key_scan(*waiting) == f8_scan && platform::key_char(*waiting) == 0) {
             read_key(editor);
             exit_program(editor);
         }
-        editor.command.text = CommandField::blank_text();
-        editor.command.end = 0;
+        clear_command_field(editor);
         start_editing(editor);
     }
 }

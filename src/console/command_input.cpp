@@ -1,0 +1,280 @@
+#include "console/command_input.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "commands/parser.hpp"
+#include "console/console.hpp"
+#include "console/display.hpp"
+#include "editing/field_text.hpp"
+#include "console/messages.hpp"
+#include "editing/dispatch.hpp"
+#include "editing/key_tables.hpp"
+#include "editing/movement.hpp"
+#include "startup/editor.hpp"
+
+namespace talvek {
+
+
+namespace {
+
+using editing::HandBack;
+using platform::KeyWord;
+
+constexpr std::uint8_t enter_character = 0x0D;
+constexpr int find_forward_code = 7;
+constexpr int find_backward_code = 9;
+constexpr int next_changed_code = 6;
+
+bool file_open(const Editor& editor) { return editor.file.file_open_marker != 0; }
+
+// Forgets a marked range, redraws the prefix area and blanks the mode name.
+void forget_marked_range(Editor& editor) {
+    MarkedRange& range = editor.window.range;
+    if (!range.active && range.anchor == 0) return;
+    range.active = false;
+    range.anchor = 0;
+    redraw_prefix(editor);
+    show_mode(editor, Mode::command);
+}
+
+void clear_change_highlight(Editor& editor) {
+    remove_change_highlight(editor);
+    editor.flags.clear(Flag::CHANGE_HIGHLIGHT);
+}
+
+void redraw_and_place(Editor& editor) {
+    draw_command_field(editor);
+    place_command_cursor(editor);
+}
+
+// What the loop does after a key: place the cursor and read on, read on without placing it,
+// run the field's command, or give control back to the main loop.
+enum class Step : std::uint8_t { again, ignore, execute, finish };
+
+Step hand_over(Editor& editor, HandBack code, KeyWord key) {
+    if (!file_open(editor)) return Step::ignore;
+    editor.file.pending_action = PendingAction::hand_back;
+    editor.file.pending_hand_back = static_cast<std::uint8_t>(code);
+    editor.file.pending_key = key;
+    forget_marked_range(editor);
+    return Step::finish;
+}
+
+Step home_back(Editor& editor, KeyWord key) {
+    if (field_empty_with_lines(editor)) return hand_over(editor, HandBack::home, key);
+    editor.command.cursor = field_text::home_position(editor.command);
+    return Step::again;
+}
+
+Step last_position_back(Editor& editor, KeyWord) {
+    editor.command.cursor = field_text::last_position;
+    return Step::again;
+}
+
+Step first_position_back(Editor& editor, KeyWord) {
+    editor.command.cursor = 0;
+    return Step::again;
+}
+
+Step vertical_back(Editor& editor, KeyWord) {
+    editor.flags.set(Flag::LEAVE_LINE);
+    return file_open(editor) ? Step::execute : Step::ignore;
+}
+
+Step count_message_back(Editor& editor, KeyWord) {
+    show_pending_message(editor);
+    return Step::again;
+}
+
+Step structure_back(Editor& editor, KeyWord key) { return hand_over(editor, HandBack::structure, key); }
+
+Step end_back(Editor& editor, KeyWord key) {
+    if (field_empty_with_lines(editor)) return hand_over(editor, HandBack::end, key);
+    editor.command.cursor = field_text::end_position(editor.command);
+    return Step::again;
+}
+
+Step search_back(Editor& editor, KeyWord) {
+    editor.flags.set(Flag::FIND_HIGHLIGHT);
+    return file_open(editor) ? Step::execute : Step::ignore;
+}
+
+Step tab_back_code(Editor& editor, KeyWord key) {
+    if (field_empty_with_lines(editor)) return hand_over(editor, HandBack::tab, key);
+    return Step::ignore;
+}
+
+Step back_tab_code(Editor&, KeyWord) { return Step::ignore; }
+
+using HandBackHandler = Step (*)(Editor&, KeyWord);
+
+// The command field's hand-back table, indexed by hand-back code / 2.
+constexpr std::array<HandBackHandler, 10> field_hand_back_table{{
+    home_back,            // 0x00 Home
+    last_position_back,   // 0x02 Ctrl+Right, Ctrl+End
+    first_position_back,  // 0x04 Ctrl+Left, Ctrl+Home
+    vertical_back,        // 0x06 Up, Down, PgUp, PgDn, Ctrl+PgUp, Ctrl+PgDn
+    count_message_back,   // 0x08 F4 deleted the last line
+    structure_back,       // 0x0A F6, Shift+F6, F7, Shift+F7
+    end_back,             // 0x0C End
+    search_back,          // 0x0E F9, Shift+F9
+    tab_back_code,        // 0x10 Tab
+    back_tab_code,        // 0x12 Shift+Tab
+}};
+
+Step execute(Editor& editor) {
+    if (!execute_command_field(editor)) {
+        clear_change_highlight(editor);
+        return Step::again;
+    }
+    if (editor.flags.has(Flag::LEAVE_LINE)) {
+        move_vertically(editor, editor.command.submitting_scan);
+        return Step::again;
+    }
+    if (editor.file.command_code == next_changed_code) return Step::finish;
+    clear_change_highlight(editor);
+    if (editor.file.command_code != 0) return Step::finish;
+    if (editor.store.total_lines() == 0) {
+        show_message(editor, Message::end_of_data);
+        return Step::again;
+    }
+    if (editor.flags.has(Flag::FIND_HIGHLIGHT)) {
+        editor.file.command_code =
+            editor.command.submitting_scan == editing::scan::shift_f9 ? find_backward_code : find_forward_code;
+        editor.flags.clear(Flag::FIND_HIGHLIGHT);
+        return Step::finish;
+    }
+    editor.file.pending_action = PendingAction::enter;
+    redraw_prefix(editor);
+    return Step::finish;
+}
+
+}  // namespace
+
+void draw_command_field(Editor& editor) {
+    field_text::set_end_after_text(editor.command);
+    // Drawn cell by cell rather than as a template text run: the field may hold any character,
+    // including the byte that ends a template's text.
+    const int column = editor.file.file_open_marker;
+    for (int i = 0; i < command_field_size && column + i < platform::screen_columns; ++i)
+        editor.machine.video.put(1, column + i, editor.command.text[static_cast<std::size_t>(i)],
+                                 editor.settings.highlight_colour);
+}
+
+void clear_command_field(Editor& editor) {
+    editor.command.text.fill(' ');
+    editor.command.end = 0;
+    editor.command.cursor = 0;
+    clear_change_highlight(editor);
+    editor.flags.clear(Flag::APPEND_AT_END);
+    editor.flags.clear(Flag::IN_DATA_AREA);
+    editor.flags.clear(Flag::LINE_CHANGED);
+    draw_command_field(editor);
+    show_mode(editor, Mode::command);
+}
+
+void left_trim_command_field(Editor& editor) {
+    field_text::left_trim(editor.command);
+    draw_command_field(editor);
+}
+
+void place_command_cursor(Editor& editor) {
+    editor.command.cursor = std::clamp(editor.command.cursor, 0, field_text::last_position);
+    set_cursor(editor, 1, editor.file.file_open_marker + editor.command.cursor);
+}
+
+bool field_empty_with_lines(Editor& editor) { return editor.command.end == 0 && editor.store.total_lines() > 0; }
+
+void field_type_character(Editor& editor, std::uint8_t character) {
+    if (!field_text::type_character(editor.command, character, editor.console.insert_mode)) {
+        show_message(editor, Message::line_full);
+        return;
+    }
+    draw_command_field(editor);
+    field_right(editor);
+}
+
+void field_backspace(Editor& editor) {
+    if (field_text::backspace(editor.command)) redraw_and_place(editor);
+}
+
+void field_delete_character(Editor& editor) {
+    if (field_text::delete_character(editor.command)) redraw_and_place(editor);
+}
+
+void field_erase_to_end(Editor& editor) {
+    if (field_text::erase_to_end(editor.command)) redraw_and_place(editor);
+}
+
+void field_left(Editor& editor) {
+    if (editor.command.cursor > 0) --editor.command.cursor;
+    place_command_cursor(editor);
+}
+
+void field_right(Editor& editor) {
+    if (editor.command.cursor >= field_text::last_position)
+        show_message(editor, Message::right_limit);
+    else
+        ++editor.command.cursor;
+    place_command_cursor(editor);
+}
+
+void field_recall(Editor& editor) {
+    CommandField& field = editor.command;
+    if (!file_open(editor)) {
+        // The full name of the last file that was open.
+        field.text.fill(' ');
+        const int length = std::clamp(editor.file.header_name_length, 0, header_name_room);
+        std::copy_n(editor.file.header_name.begin(), length, field.text.begin());
+        field.end = length;
+    } else {
+        if (editor.store.total_lines() == 0) return;
+        forget_marked_range(editor);
+        field.text = field.recall;
+        field.end = command_field_size;
+    }
+    field.cursor = 0;
+    redraw_and_place(editor);
+}
+
+KeyWord command_field_input(Editor& editor) {
+    editor.file.pending_action = PendingAction::none;
+    bool place = true;
+    for (;;) {
+        if (place) place_command_cursor(editor);
+        place = true;
+        editor.flags.clear(Flag::APPEND_AT_END);
+        editor.flags.clear(Flag::IN_DATA_AREA);
+        editor.flags.clear(Flag::LEAVE_LINE);
+        editor.flags.clear(Flag::LINE_CHANGED);
+        const DispatchResult result = dispatch_key(editor);
+
+        Step step = Step::again;
+        if (result.kind == DispatchKind::hand_back) {
+            step = field_hand_back_table[result.hand_back / 2](editor, result.key);
+        } else {
+            if (!file_open(editor)) return result.key;
+            editor.command.submitting_scan = platform::key_scan(result.key);
+            if (platform::key_char(result.key) == enter_character) {
+                step = Step::execute;
+            } else {
+                forget_marked_range(editor);
+                clear_command_field(editor);
+            }
+        }
+        if (step == Step::execute) step = execute(editor);
+        switch (step) {
+            case Step::again:
+            case Step::execute:
+                break;
+            case Step::ignore:
+                place = false;
+                break;
+            case Step::finish:
+                return result.key;
+        }
+    }
+}
+
+}  // namespace talvek

@@ -1,0 +1,179 @@
+#include "editing/data_area.hpp"
+
+#include <array>
+#include <optional>
+
+#include "console/display.hpp"
+#include "console/messages.hpp"
+#include "editing/dispatch.hpp"
+#include "editing/key_tables.hpp"
+#include "editing/line_editing.hpp"
+#include "editing/line_text.hpp"
+#include "editing/movement.hpp"
+#include "startup/editor.hpp"
+
+namespace talvek {
+namespace {
+
+using editing::HandBack;
+using platform::KeyWord;
+
+constexpr std::uint8_t esc_character = 0x1B;
+
+// Where the loop goes on after a key.
+enum class Step : std::uint8_t {
+    enter,     // step 1: (re-)enter the data area
+    position,  // step 3: show the column indicator and place the cursor, then read a key
+    read,      // step 4: read the next key with the cursor where it is
+    leave,     // back to the main loop
+};
+
+bool has_lines(const Editor& editor) { return editor.store.total_lines() > 0; }
+
+// Leave or re-enter: the command field takes over when the text has become empty.
+Step leave_or_reenter(Editor& editor) {
+    editor.flags.clear(Flag::LINE_CHANGED);
+    editor.flags.clear(Flag::LEAVE_LINE);
+    return has_lines(editor) ? Step::enter : Step::leave;
+}
+
+// Steps (b) to (g) of leaving the line after a control character or a vertical key. Returns the
+// step to take, or none when the caller goes on.
+std::optional<Step> leave_line(Editor& editor, bool esc) {
+    if (editor.file.file_open_marker == 0) return Step::leave;
+    store_current_line(editor);
+    if (editor.flags.has(Flag::ADDING)) {
+        // Opening the next new line belongs to the adding keys, the only ones that set ADDING.
+        return Step::position;
+    }
+    if (esc) return Step::leave;
+    if (!has_lines(editor)) return Step::leave;
+    editor.flags.clear(Flag::LINE_CHANGED);
+    editor.flags.clear(Flag::LEAVE_LINE);
+    return std::nullopt;
+}
+
+Step control_key(Editor& editor, KeyWord key) {
+    const bool esc = platform::key_char(key) == esc_character;
+    if (esc) editor.flags.set(Flag::LEAVE_LINE);
+    if (auto step = leave_line(editor, esc)) return *step;
+    if (move_vertically(editor, editing::one_line_down) == editing::VerticalOutcome::end_of_data) return Step::read;
+    cursor_home(editor);
+    return Step::position;
+}
+
+Step home_code(Editor& editor, KeyWord) {
+    cursor_home(editor);
+    return Step::position;
+}
+
+Step last_column_code(Editor& editor, KeyWord) {
+    cursor_last_column(editor);
+    return Step::position;
+}
+
+Step first_column_code(Editor& editor, KeyWord) {
+    cursor_first_column(editor);
+    return Step::position;
+}
+
+Step vertical_code(Editor& editor, KeyWord key) {
+    editor.flags.set(Flag::LEAVE_LINE);
+    if (auto step = leave_line(editor, false)) return *step;
+    move_vertically(editor, platform::key_scan(key));
+    return Step::enter;
+}
+
+Step last_line_deleted_code(Editor& editor, KeyWord) {
+    show_pending_message(editor);
+    return leave_or_reenter(editor);
+}
+
+// Opening, splitting and joining lines come with the adding keys; until then the key says so.
+Step structure_code(Editor& editor, KeyWord) {
+    show_message(editor, Message::not_available);
+    return Step::position;
+}
+
+Step end_code(Editor& editor, KeyWord) {
+    cursor_end(editor);
+    return Step::position;
+}
+
+// Searching again needs the find; until it is there the key stores the line and says so.
+Step search_code(Editor& editor, KeyWord) {
+    editor.flags.set(Flag::LEAVE_LINE);
+    store_current_line(editor);
+    show_message(editor, Message::not_available);
+    return leave_or_reenter(editor);
+}
+
+Step tab_code(Editor& editor, KeyWord) {
+    tab_forward(editor);
+    return Step::position;
+}
+
+Step back_tab_code(Editor& editor, KeyWord) {
+    tab_back(editor);
+    return Step::position;
+}
+
+using HandBackHandler = Step (*)(Editor&, KeyWord);
+
+// The data area's hand-back table, indexed by hand-back code / 2.
+constexpr std::array<HandBackHandler, 10> data_hand_back_table{{
+    home_code,               // 0x00 Home
+    last_column_code,        // 0x02 Ctrl+Right, Ctrl+End
+    first_column_code,       // 0x04 Ctrl+Left, Ctrl+Home
+    vertical_code,           // 0x06 Up, Down, PgUp, PgDn, Ctrl+PgUp, Ctrl+PgDn
+    last_line_deleted_code,  // 0x08 F4 deleted the last line
+    structure_code,          // 0x0A F6, Shift+F6, F7, Shift+F7
+    end_code,                // 0x0C End
+    search_code,             // 0x0E F9, Shift+F9, F10 after a change
+    tab_code,                // 0x10 Tab
+    back_tab_code,           // 0x12 Shift+Tab
+}};
+
+Step run_hand_back(Editor& editor, std::uint8_t code, KeyWord key) {
+    return data_hand_back_table[(code / 2) % data_hand_back_table.size()](editor, key);
+}
+
+void enter_data_area(Editor& editor) {
+    editor.flags.set(Flag::IN_DATA_AREA);
+    editor.flags.clear(Flag::LINE_CHANGED);
+    editor.flags.clear(Flag::LEAVE_LINE);
+    show_mode(editor, Mode::edit);
+}
+
+}  // namespace
+
+void edit_data_area(Editor& editor) {
+    enter_data_area(editor);
+    Step step = Step::position;
+    const PendingAction pending = editor.file.pending_action;
+    editor.file.pending_action = PendingAction::none;
+    if (pending == PendingAction::hand_back)
+        step = run_hand_back(editor, editor.file.pending_hand_back, editor.file.pending_key);
+
+    for (;;) {
+        switch (step) {
+            case Step::leave:
+                return;
+            case Step::enter:
+                enter_data_area(editor);
+                [[fallthrough]];
+            case Step::position:
+                show_position(editor);
+                [[fallthrough]];
+            case Step::read:
+                break;
+        }
+        const DispatchResult result = dispatch_key(editor);
+        if (result.kind == DispatchKind::hand_back)
+            step = run_hand_back(editor, result.hand_back, result.key);
+        else
+            step = control_key(editor, result.key);
+    }
+}
+
+}  // namespace talvek

@@ -1,0 +1,351 @@
+#include "editing/dispatch.hpp"
+
+#include <array>
+#include <optional>
+
+#include "console/command_input.hpp"
+#include "console/console.hpp"
+#include "console/display.hpp"
+#include "console/messages.hpp"
+#include "editing/checks.hpp"
+#include "editing/key_tables.hpp"
+#include "editing/line_editing.hpp"
+#include "editing/movement.hpp"
+#include "files/save.hpp"
+#include "startup/editor.hpp"
+
+namespace talvek {
+namespace {
+
+using editing::Action;
+using editing::HandBack;
+using platform::KeyWord;
+
+constexpr std::uint8_t esc_character = 0x1B;
+constexpr KeyWord esc_key = platform::key_word(0x01, esc_character);
+constexpr std::uint8_t backspace_character = 0x08;
+constexpr std::uint8_t tab_character = 0x09;
+constexpr std::uint8_t form_feed = 0x0C;
+constexpr int end_confirm_by_f8 = 0;
+constexpr int end_confirm_by_shift_f8 = 1;
+
+// What an action handler leaves for the dispatcher.
+struct Outcome {
+    enum class Kind : std::uint8_t { next_key, message, pending_message, hand_back };
+    Kind kind = Kind::next_key;
+    std::optional<Message> message{};  // to show, or for the file prompt when the file was closed
+    HandBack code = HandBack::home;
+    KeyWord key = 0;  // the key reported with a hand-back code
+
+    static Outcome next() { return {}; }
+    static Outcome show(Message m) { return {Kind::message, m, HandBack::home, 0}; }
+    static Outcome closed(std::optional<Message> for_prompt) { return {Kind::next_key, for_prompt, HandBack::home, 0}; }
+    static Outcome pending() { return {Kind::pending_message, std::nullopt, HandBack::home, 0}; }
+    static Outcome back(HandBack c, KeyWord k) { return {Kind::hand_back, std::nullopt, c, k}; }
+};
+
+bool in_data_area(const Editor& editor) { return editor.flags.has(Flag::IN_DATA_AREA); }
+bool at_file_prompt(const Editor& editor) { return editor.file.file_open_marker == 0; }
+bool has_lines(const Editor& editor) { return editor.store.total_lines() > 0; }
+
+void close_file(Editor& editor) { editor.file.file_open_marker = 0; }
+
+void type_key(Editor& editor, std::uint8_t character) {
+    if (in_data_area(editor))
+        type_character(editor, character);
+    else
+        field_type_character(editor, character);
+}
+
+// --- the tools: their screens come with their own code; until then the key says so. ---
+
+Outcome tool_not_built(Editor&, KeyWord) { return Outcome::show(Message::not_available); }
+
+// --- Ins ---
+
+Outcome insert_key(Editor& editor, KeyWord) {
+    if (editor.console.insert_mode) {
+        normal_cursor_shape(editor);  // effective only while insert mode is still on
+        editor.console.insert_mode = false;
+        for (int column = 60; column <= 62; ++column)
+            editor.machine.video.put(message_row, column, ' ', editor.settings.highlight_colour);
+    } else {
+        editor.console.insert_mode = true;
+        show_insert_indicator(editor);
+    }
+    return Outcome::next();
+}
+
+// --- F10: changing a found text needs the find; without a highlighted find it is refused. ---
+
+Outcome change_found_key(Editor& editor, KeyWord) {
+    acknowledge_key(editor);
+    return Outcome::show(Message::not_available);
+}
+
+// --- F8, Shift+F8, Shift+F10 ---
+
+Outcome save_key(Editor& editor, KeyWord) {
+    if (editor.flags.has(Flag::RAW_VIEW)) {
+        close_file(editor);
+        return Outcome::closed(std::nullopt);
+    }
+    if (editor.flags.has(Flag::END_CONFIRM) && editor.file.end_confirm_owner == end_confirm_by_f8) {
+        close_file(editor);
+        return Outcome::closed(std::nullopt);
+    }
+    acknowledge_key(editor);
+    if (in_data_area(editor)) {
+        editor.flags.set(Flag::LEAVE_LINE);
+        store_current_line(editor);
+    }
+    Message result = Message::no_changes;
+    bool failed = false;
+    if (editor.window.name_changed) {
+        show_message(editor, Message::saving);
+        if (save_file(editor)) {
+            editor.flags.clear(Flag::TEXT_MODIFIED);
+            editor.flags.clear(Flag::LINE_CHANGED);
+            editor.file.deletion_count = 0;
+            set_name_colour(editor, NameColour::unchanged);
+            result = Message::saved;
+        } else {
+            result = Message::save_failure;
+            failed = true;
+        }
+    }
+    if (!failed) {
+        editor.flags.set(Flag::END_CONFIRM);
+        editor.file.end_confirm_owner = end_confirm_by_f8;
+        if (in_data_area(editor)) show_mode(editor, Mode::edit);
+    }
+    return Outcome::show(result);
+}
+
+Outcome quit_key(Editor& editor, KeyWord) {
+    editor.file.end_confirm_owner = end_confirm_by_shift_f8;
+    if (!editor.window.name_changed) {
+        close_file(editor);
+        return Outcome::closed(Message::ended_unchanged);
+    }
+    acknowledge_key(editor);
+    editor.flags.set(Flag::END_CONFIRM);
+    return Outcome::show(Message::unsaved_changes);
+}
+
+Outcome quit_confirm_key(Editor& editor, KeyWord) {
+    if (editor.flags.has(Flag::END_CONFIRM) && editor.file.end_confirm_owner == end_confirm_by_shift_f8) {
+        close_file(editor);
+        return Outcome::closed(Message::changes_dropped);
+    }
+    acknowledge_key(editor);
+    return Outcome::show(Message::not_available);
+}
+
+// --- the line keys: their checks run here; the operations come with the line operations and
+// the adding keys, and until then the key reports that it is not available. ---
+
+bool field_holds_text(const Editor& editor) { return !in_data_area(editor) && editor.command.end > 0; }
+
+Outcome split_join_checks(Editor& editor, KeyWord) {
+    if (field_holds_text(editor)) return Outcome::show(Message::wrong_context);
+    if (editor.flags.has(Flag::ADDING)) return Outcome::show(Message::not_while_adding);
+    if (editor.flags.has(Flag::MEMORY_FULL)) return Outcome::show(Message::memory_full);
+    if (editor.flags.has(Flag::RAW_VIEW)) return Outcome::show(Message::read_only);
+    if (!has_lines(editor)) return Outcome::show(Message::end_of_data);
+    return Outcome::show(Message::not_available);
+}
+
+Outcome add_lines_checks(Editor& editor, KeyWord) {
+    if (field_holds_text(editor)) return Outcome::show(Message::wrong_context);
+    if (editor.flags.has(Flag::MEMORY_FULL)) return Outcome::show(Message::memory_full);
+    if (editor.flags.has(Flag::RAW_VIEW)) return Outcome::show(Message::read_only);
+    return Outcome::show(Message::not_available);
+}
+
+Outcome whole_line_key(Editor& editor, KeyWord key) {
+    // At the file prompt there is no line to act on, and nothing is shown.
+    if (at_file_prompt(editor)) return Outcome::next();
+    if (field_holds_text(editor)) return Outcome::show(Message::wrong_context);
+    if (editor.flags.has(Flag::ADDING)) return Outcome::show(Message::not_while_adding);
+    if (editor.flags.has(Flag::RAW_VIEW)) return Outcome::show(Message::read_only);
+    store_current_line(editor);
+    if (in_data_area(editor)) show_position(editor);
+    if (platform::key_scan(key) != editing::scan::shift_f4 && !has_lines(editor))
+        return Outcome::show(Message::end_of_data);
+    return Outcome::show(Message::not_available);
+}
+
+// --- keys that edit the line or the field ---
+
+Outcome restore_key(Editor& editor, KeyWord) {
+    if (in_data_area(editor))
+        restore_current_line(editor);
+    else
+        field_recall(editor);
+    return Outcome::next();
+}
+
+Outcome form_feed_key(Editor& editor, KeyWord) {
+    type_key(editor, form_feed);
+    return Outcome::next();
+}
+
+Outcome right_key(Editor& editor, KeyWord) {
+    // While lines are added, Right past the text copies from the line above (adding keys).
+    if (in_data_area(editor))
+        cursor_right(editor);
+    else
+        field_right(editor);
+    return Outcome::next();
+}
+
+Outcome left_key(Editor& editor, KeyWord) {
+    if (in_data_area(editor))
+        cursor_left(editor);
+    else
+        field_left(editor);
+    return Outcome::next();
+}
+
+Outcome erase_key(Editor& editor, KeyWord) {
+    if (in_data_area(editor))
+        erase_line_to_end(editor);
+    else
+        field_erase_to_end(editor);
+    return Outcome::next();
+}
+
+Outcome delete_key(Editor& editor, KeyWord) {
+    if (in_data_area(editor))
+        delete_in_line(editor);
+    else
+        field_delete_character(editor);
+    return Outcome::next();
+}
+
+using Handler = Outcome (*)(Editor&, KeyWord);
+
+// The action table, indexed by action code / 2.
+constexpr std::array<Handler, 20> action_table{{
+    nullptr,            // 0x00: no action
+    tool_not_built,     // 0x02 F1: help
+    tool_not_built,     // 0x04 Shift+F2: calculator
+    tool_not_built,     // 0x06 Shift+F3: settings screen
+    tool_not_built,     // 0x08 Shift+F1: system information
+    insert_key,         // 0x0A Ins
+    change_found_key,   // 0x0C F10
+    save_key,           // 0x0E F8
+    quit_key,           // 0x10 Shift+F8
+    quit_confirm_key,   // 0x12 Shift+F10
+    restore_key,        // 0x14 F3
+    split_join_checks,  // 0x16 F7, Shift+F7
+    add_lines_checks,   // 0x18 F6, Shift+F6
+    form_feed_key,      // 0x1A Shift+F5
+    right_key,          // 0x1C Right
+    left_key,           // 0x1E Left
+    erase_key,          // 0x20 F2
+    delete_key,         // 0x22 Del
+    whole_line_key,     // 0x24 F4, F5, Shift+F4
+    tool_not_built,     // 0x26 Ctrl+F1: ASCII chart
+}};
+
+static_assert(action_table.size() * 2 == static_cast<std::size_t>(Action::ascii_chart) + 2);
+
+DispatchResult hand_back(HandBack code, KeyWord key) {
+    return {DispatchKind::hand_back, key, static_cast<std::uint8_t>(code)};
+}
+
+}  // namespace
+
+void show_insert_indicator(Editor& editor) {
+    if (!editor.console.insert_mode) return;
+    static constexpr std::array<std::uint8_t, 3> ins{'I', 'N', 'S'};
+    for (int i = 0; i < 3; ++i)
+        editor.machine.video.put(message_row, 60 + i, ins[static_cast<std::size_t>(i)], editor.settings.highlight_colour);
+    insert_cursor_shape(editor);
+}
+
+void acknowledge_key(Editor& editor) {
+    if (editor.flags.has(Flag::MESSAGE_SHOWN)) clear_message(editor);
+    if (editor.flags.has(Flag::FIND_HIGHLIGHT)) {
+        editor.flags.clear(Flag::FIND_HIGHLIGHT);
+        FoundHighlight& found = editor.window.found;
+        if (found.shown) {
+            for (int i = 0; i < found.length && found.column + i < platform::screen_columns; ++i)
+                editor.machine.video.put(found.row, found.column + i,
+                                         editor.machine.video.character(found.row, found.column + i),
+                                         editor.settings.normal_colour);
+            for (int column = 12; column <= 14; ++column)
+                editor.machine.video.put(message_row, column, ' ', editor.settings.highlight_colour);
+            found = {};
+        }
+    }
+    editor.flags.clear(Flag::END_CONFIRM);
+}
+
+DispatchResult dispatch_key(Editor& editor) {
+    for (;;) {
+#if TALVEK_CHECKS
+        check_editor_invariants(editor);
+#endif
+        KeyWord key = read_key(editor);
+        const std::uint8_t character = platform::key_char(key);
+        if (!editing::is_extended_key(key)) {
+            acknowledge_key(editor);
+            if (character >= 0x20) {
+                type_key(editor, character);
+                continue;
+            }
+            if (character == backspace_character) {
+                if (in_data_area(editor))
+                    backspace_in_line(editor);
+                else
+                    field_backspace(editor);
+                continue;
+            }
+            if (character == tab_character) return hand_back(HandBack::tab, key);
+            return {DispatchKind::control, key, 0};
+        }
+
+        const std::uint8_t scan_code = platform::key_scan(key);
+        key = platform::key_word(scan_code, 0);
+        const editing::KeyMeaning meaning = editing::meaning_of_scan(scan_code);
+        if (meaning.kind == editing::KeyKind::unassigned) {
+            if (at_file_prompt(editor)) continue;
+            acknowledge_key(editor);
+            show_message(editor, Message::unassigned_key);
+            continue;
+        }
+        if (meaning.kind == editing::KeyKind::hand_back) {
+            acknowledge_key(editor);
+            return hand_back(static_cast<HandBack>(meaning.code), key);
+        }
+
+        const bool prompt = at_file_prompt(editor);
+        if (prompt) {
+            if (meaning.code == static_cast<std::uint8_t>(Action::save_key)) return {DispatchKind::control, esc_key, 0};
+            if (editing::ignored_at_prompt(meaning.code)) continue;
+        }
+        if (editing::runs_acknowledge_first(meaning.code)) acknowledge_key(editor);
+        const Outcome outcome = action_table[meaning.code / 2](editor, key);
+        if (!prompt && at_file_prompt(editor)) {
+            editor.file.pending_message = outcome.message;
+            return {DispatchKind::file_closed, key, 0};
+        }
+        switch (outcome.kind) {
+            case Outcome::Kind::next_key:
+                break;
+            case Outcome::Kind::message:
+                show_message(editor, *outcome.message);
+                break;
+            case Outcome::Kind::pending_message:
+                show_pending_message(editor);
+                break;
+            case Outcome::Kind::hand_back:
+                return hand_back(outcome.code, outcome.key);
+        }
+    }
+}
+
+}  // namespace talvek

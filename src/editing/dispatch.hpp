@@ -1,0 +1,31 @@
+#pragma once
+// The key dispatcher: every key read while a file is open or the file prompt waits passes here.
+#include <cstdint>
+
+#include "platform/keyboard.hpp"
+
+namespace talvek {
+
+struct Editor;
+
+enum class DispatchKind : std::uint8_t {
+    control,      // Enter, Esc or another control character (F8 at the file prompt comes as Esc)
+    file_closed,  // a save or quit key closed the file; the prompt's message has been recorded
+    hand_back,    // a key whose meaning depends on the loop that called
+};
+
+struct DispatchResult {
+    DispatchKind kind = DispatchKind::control;
+    platform::KeyWord key = 0;  // the last key (extended keys with the character 0)
+    std::uint8_t hand_back = 0; // the hand-back code 0x00..0x12
+};
+
+// Reads and carries out keys until one needs its caller.
+DispatchResult dispatch_key(Editor& editor);
+// The step most keys run first: blanks a message, removes a found-text highlight and its "F10"
+// hint, disarms the end confirmation.
+void acknowledge_key(Editor& editor);
+// "INS" on the message row and the block cursor while insert mode is on (the frame blanks them).
+void show_insert_indicator(Editor& editor);
+
+}  // namespace talvek

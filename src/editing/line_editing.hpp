@@ -1,0 +1,21 @@
+#pragma once
+// Editing the current line in its working copy, and storing it back into the line store.
+#include <cstdint>
+
+namespace talvek {
+
+struct Editor;
+
+// After every change of the working copy: trims the end, sets LINE_CHANGED, shows the name as
+// changed and redraws the cursor row's characters.
+void mark_line_changed(Editor& editor);
+// Stores a changed working copy back into the line store; always leaves LINE_CHANGED clear.
+void store_current_line(Editor& editor);
+
+void type_character(Editor& editor, std::uint8_t character);
+void backspace_in_line(Editor& editor);
+void delete_in_line(Editor& editor);
+void erase_line_to_end(Editor& editor);
+void restore_current_line(Editor& editor);
+
+}  // namespace talvek

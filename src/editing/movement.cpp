@@ -1,0 +1,202 @@
+#include "editing/movement.hpp"
+
+#include <algorithm>
+#include <optional>
+
+#include "console/current_line.hpp"
+#include "console/display.hpp"
+#include "console/messages.hpp"
+#include "editing/line_editing.hpp"
+#include "editing/line_text.hpp"
+#include "startup/editor.hpp"
+
+namespace talvek {
+namespace {
+
+using editing::VerticalOutcome;
+
+int max_length(const Editor& editor) { return editor.file.max_line_length; }
+
+int clamped_page_amount(const Editor& editor) {
+    return std::clamp<int>(editor.settings.page_amount, 1, editing::window_rows);
+}
+
+// A refused move shows a message; the callers that walk over empty lines stop at it.
+bool refused(VerticalOutcome outcome) {
+    return outcome == VerticalOutcome::top_of_data || outcome == VerticalOutcome::end_of_data;
+}
+
+bool current_line_empty(const Editor& editor) { return editor.working.text_end == 0; }
+
+}  // namespace
+
+int true_column(const Editor& editor) { return editor.window.cursor_column + editor.window.horizontal_offset; }
+
+void apply_placement(Editor& editor, editing::Placement placement) {
+    editor.window.cursor_column = placement.cursor_column;
+    set_horizontal_offset(editor, placement.horizontal_offset);
+}
+
+void remove_change_highlight(Editor& editor) {
+    if (!editor.flags.has(Flag::CHANGE_HIGHLIGHT)) return;
+    const int row = editor.window.cursor_row;
+    const int first = editor.window.first_text_column;
+    for (int column = first; column < first + editor.window.window_width; ++column)
+        editor.machine.video.put(row, column, editor.machine.video.character(row, column),
+                                 editor.settings.normal_colour);
+}
+
+void follow_marked_range(Editor& editor) {
+    if (!editor.flags.has(Flag::RANGE_MARKING)) return;
+    MarkedRange& range = editor.window.range;
+    const std::uint16_t current = editor.window.current_line;
+    range.first = std::min(range.anchor, current);
+    range.last = std::max(range.anchor, current);
+}
+
+VerticalOutcome move_vertically(Editor& editor, std::uint8_t scan_code) {
+    WindowState& window = editor.window;
+    const editing::TextWindow before{editor.store.total_lines(), window.current_line, window.top_line};
+    const editing::VerticalPlan plan =
+        editing::plan_vertical_move(before, scan_code, clamped_page_amount(editor));
+    switch (plan.outcome) {
+        case VerticalOutcome::nothing:
+            break;
+        case VerticalOutcome::top_of_data:
+            show_message(editor, Message::top_of_data);
+            break;
+        case VerticalOutcome::end_of_data:
+            show_message(editor, Message::end_of_data);
+            break;
+        case VerticalOutcome::jumped:
+            window.current_line = static_cast<std::uint16_t>(plan.window.current);
+            follow_marked_range(editor);
+            show_line(editor);
+            break;
+        case VerticalOutcome::within_screen:
+            remove_change_highlight(editor);
+            window.current_line = static_cast<std::uint16_t>(plan.window.current);
+            window.cursor_row = data_first_row + plan.window.current - plan.window.top;
+            follow_marked_range(editor);
+            fetch_current_line(editor);
+            redraw_prefix(editor);
+            break;
+        case VerticalOutcome::scrolled:
+            window.current_line = static_cast<std::uint16_t>(plan.window.current);
+            window.top_line = static_cast<std::uint16_t>(plan.window.top);
+            follow_marked_range(editor);
+            fetch_current_line(editor);
+            show_data_area(editor);
+            break;
+    }
+    return plan.outcome;
+}
+
+void cursor_left(Editor& editor) {
+    WindowState& window = editor.window;
+    if (window.cursor_column > 1) {
+        --window.cursor_column;
+    } else if (window.horizontal_offset > 0) {
+        set_horizontal_offset(editor, window.horizontal_offset - 1);
+    } else {
+        return;  // true column 1: nothing happens, nothing is shown
+    }
+    show_position(editor);
+}
+
+void cursor_right(Editor& editor) {
+    WindowState& window = editor.window;
+    if (true_column(editor) >= max_length(editor)) {
+        show_message(editor, Message::right_limit);
+        return;
+    }
+    if (window.cursor_column >= window.window_width)
+        set_horizontal_offset(editor, window.horizontal_offset + 1);
+    else
+        ++window.cursor_column;
+    show_position(editor);
+}
+
+void cursor_home(Editor& editor) {
+    const int target = editing::first_non_blank(editor.working);
+    apply_placement(editor, editing::left_placement(target, editor.window.window_width, editor.window.horizontal_offset));
+}
+
+void cursor_end(Editor& editor) {
+    const int target = std::min(editor.working.text_end + 1, max_length(editor));
+    apply_placement(editor,
+                    editing::right_placement(target, editor.window.window_width, editor.window.horizontal_offset));
+}
+
+void cursor_first_column(Editor& editor) { apply_placement(editor, {1, 0}); }
+
+void cursor_last_column(Editor& editor) {
+    const int width = editor.window.window_width;
+    const int last = max_length(editor);
+    // A line shorter than the window (raw records) ends inside it.
+    if (last <= width)
+        apply_placement(editor, {last, 0});
+    else
+        apply_placement(editor, {width, last - width});
+}
+
+namespace {
+
+void place_keeping_window(Editor& editor, int target) {
+    apply_placement(editor,
+                    editing::keep_window_placement(target, editor.window.window_width, editor.window.horizontal_offset));
+}
+
+// The tab stops recorded while lines are added, in ascending order and ended by 0.
+std::optional<int> next_tab_stop(const Editor& editor, int column) {
+    for (std::uint16_t stop : editor.window.tab_stops) {
+        if (stop == 0) break;
+        if (stop > column) return stop;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> previous_tab_stop(const Editor& editor, int column) {
+    std::optional<int> found;
+    for (std::uint16_t stop : editor.window.tab_stops) {
+        if (stop == 0) break;
+        if (stop < column) found = stop;
+    }
+    return found;
+}
+
+}  // namespace
+
+void tab_forward(Editor& editor) {
+    if (editor.flags.has(Flag::ADDING)) {
+        if (auto stop = next_tab_stop(editor, true_column(editor))) place_keeping_window(editor, *stop);
+        return;
+    }
+    if (auto word = editing::next_word_start(editor.working, true_column(editor))) {
+        place_keeping_window(editor, *word);
+        return;
+    }
+    store_current_line(editor);
+    do {
+        if (refused(move_vertically(editor, editing::one_line_down)) || editor.flags.has(Flag::MESSAGE_SHOWN)) return;
+    } while (current_line_empty(editor));
+    cursor_home(editor);
+}
+
+void tab_back(Editor& editor) {
+    if (editor.flags.has(Flag::ADDING)) {
+        if (auto stop = previous_tab_stop(editor, true_column(editor))) place_keeping_window(editor, *stop);
+        return;
+    }
+    if (auto word = editing::word_start_left(editor.working, true_column(editor))) {
+        place_keeping_window(editor, *word);
+        return;
+    }
+    store_current_line(editor);
+    do {
+        if (refused(move_vertically(editor, editing::scan::up)) || editor.flags.has(Flag::MESSAGE_SHOWN)) return;
+    } while (current_line_empty(editor));
+    if (auto word = editing::last_word_start(editor.working)) place_keeping_window(editor, *word);
+}
+
+}  // namespace talvek

@@ -1,0 +1,218 @@
+// The front end on a pseudo-terminal: bytes typed at one end become key words, video memory
+// comes out at the other as glyphs and colours.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <clocale>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "terminal/terminal.hpp"
+#include "terminal/terminal_codes.hpp"
+#include "terminal/terminal_keyboard.hpp"
+
+namespace talvek::terminal {
+namespace {
+
+using platform::KeyService;
+
+class TerminalOnPty : public ::testing::Test {
+protected:
+    void SetUp() override {
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(master_, 0);
+        ASSERT_EQ(::grantpt(master_), 0);
+        ASSERT_EQ(::unlockpt(master_), 0);
+        slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
+        ASSERT_GE(slave_, 0);
+        set_size(80, 25);
+        if (const char* term = std::getenv("TERM")) saved_term_ = term;
+        ::setenv("TERM", "xterm-256color", 1);
+        saved_locale_ = std::setlocale(LC_ALL, nullptr);
+        std::setlocale(LC_ALL, "C.UTF-8");
+    }
+    void TearDown() override {
+        if (slave_ >= 0) ::close(slave_);
+        if (master_ >= 0) ::close(master_);
+        if (saved_term_) ::setenv("TERM", saved_term_->c_str(), 1);
+        else ::unsetenv("TERM");
+        std::setlocale(LC_ALL, saved_locale_.c_str());
+    }
+
+    void set_size(int columns, int rows) {
+        winsize size{};
+        size.ws_col = static_cast<unsigned short>(columns);
+        size.ws_row = static_cast<unsigned short>(rows);
+        ::ioctl(slave_, TIOCSWINSZ, &size);
+    }
+    void type(std::string_view bytes) { ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+
+    // Everything the terminal has been sent so far; waits (boundedly) until `expected` is in it.
+    const std::string& received(std::string_view expected = {}) {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        for (;;) {
+            pollfd watched{master_, POLLIN, 0};
+            if (::poll(&watched, 1, 20) > 0) {
+                char chunk[4096];
+                const auto n = ::read(master_, chunk, sizeof chunk);
+                if (n > 0) received_.append(chunk, static_cast<std::size_t>(n));
+                continue;
+            }
+            if (received_.find(expected) != std::string::npos || std::chrono::steady_clock::now() > give_up) {
+                return received_;
+            }
+        }
+    }
+    void forget_received() {
+        received();
+        received_.clear();
+    }
+
+    int master_ = -1;
+    int slave_ = -1;
+    std::string received_;
+    std::optional<std::string> saved_term_;
+    std::string saved_locale_;
+};
+
+TEST_F(TerminalOnPty, TypedBytesBecomeKeyWords) {
+    Terminal terminal(slave_, slave_);
+    platform::Video video(3, 8);
+    terminal.show(video);
+    TerminalKeyboard keyboard(terminal);
+    type("\x1b[1;5D\xc3\xa9q\x1bOP\x1b");
+    EXPECT_EQ(keyboard.read_key(KeyService::enhanced), 0x73E0);
+    EXPECT_EQ(keyboard.key_status(KeyService::enhanced), platform::KeyWord{0x0082});
+    EXPECT_EQ(keyboard.read_key(KeyService::enhanced), 0x0082);
+    EXPECT_EQ(keyboard.read_key(KeyService::enhanced), 0x1071);
+    EXPECT_EQ(keyboard.read_key(KeyService::enhanced), 0x3B00);
+    // The lone ESC: the Esc key once no further byte follows.
+    EXPECT_EQ(keyboard.read_key(KeyService::enhanced), 0x011B);
+}
+
+TEST_F(TerminalOnPty, TheBufferHoldsSixteenStoredKeysAndTheStandardServicesSeeTheOldKeyboard) {
+    Terminal terminal(slave_, slave_);
+    platform::Video video(3, 8);
+    terminal.show(video);
+    TerminalKeyboard keyboard(terminal);
+    EXPECT_EQ(keyboard.key_status(KeyService::enhanced), std::nullopt);
+    EXPECT_TRUE(keyboard.store_keystroke(0x8500));
+    EXPECT_TRUE(keyboard.store_keystroke(0x48E0));
+    for (int i = 2; i < 16; ++i) EXPECT_TRUE(keyboard.store_keystroke(0xFFFF));
+    EXPECT_FALSE(keyboard.store_keystroke(0xFFFF));
+    // F11 is unknown to the standard services; the grey Up comes with character 0.
+    EXPECT_EQ(keyboard.key_status(KeyService::standard), platform::KeyWord{0x4800});
+    EXPECT_EQ(keyboard.read_key(KeyService::standard), 0x4800);
+    EXPECT_EQ(keyboard.read_key(KeyService::enhanced), 0xFFFF);
+}
+
+TEST_F(TerminalOnPty, TheBellRingsForTheAlarmAndForACharacterWithoutCode) {
+    Terminal terminal(slave_, slave_);
+    platform::Video video(3, 8);
+    terminal.show(video);
+    TerminalKeyboard keyboard(terminal);
+    TerminalSpeaker speaker(terminal);
+    forget_received();
+    speaker.alarm(0, 340);
+    type("\xe2\x82\xac" "a");  // a euro sign, which code page 437 lacks, then "a"
+    EXPECT_EQ(keyboard.read_key(KeyService::enhanced), 0x1E61);
+    speaker.alarm(60, 340);
+    const auto& out = received("\a\a");
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\a'), 2);
+}
+
+TEST_F(TerminalOnPty, VideoMemoryIsDrawnAsGlyphsInFixedColoursAndTheModesAreUndoneAtTheEnd) {
+    {
+        Terminal terminal(slave_, slave_);
+        EXPECT_EQ(terminal.colour_depth(), ColourDepth::colours256);
+        platform::Video video(3, 8);
+        video.put(0, 0, 0x01, 0x1B);
+        video.put(0, 1, 0x07, 0x4F);
+        video.put(0, 2, 0x1B, 0x4F);
+        video.put(0, 3, 0xC9, 0x4F);
+        terminal.show(video);
+        terminal.flush();
+        const auto& out = received("\u2554");
+        EXPECT_NE(out.find(codes::enter_key_modes), std::string::npos);
+        EXPECT_NE(out.find("\u263A"), std::string::npos);  // ☺
+        EXPECT_NE(out.find("\u2022"), std::string::npos);  // • for 07h, never the bell
+        EXPECT_NE(out.find("\u2190"), std::string::npos);  // ← for 1Bh, never an ESC
+        EXPECT_NE(out.find("38;5;87"), std::string::npos);
+        EXPECT_NE(out.find("48;5;19"), std::string::npos);
+        EXPECT_NE(out.find("48;5;124"), std::string::npos);
+        EXPECT_EQ(out.find('\a'), std::string::npos);
+        EXPECT_EQ(out.find('\x01'), std::string::npos);
+        forget_received();
+        // Only what changed is sent again.
+        video.put(0, 2, 'Z', 0x4F);
+        terminal.flush();
+        const auto& changed = received("Z");
+        EXPECT_NE(changed.find('Z'), std::string::npos);
+        EXPECT_EQ(changed.find("\u263A"), std::string::npos);
+        forget_received();
+    }
+    const auto& out = received("\x1b[?1049l");
+    EXPECT_NE(out.find(codes::leave_key_modes), std::string::npos);
+    EXPECT_NE(out.find("\x1b[?1049l"), std::string::npos);  // the alternate screen left
+}
+
+TEST_F(TerminalOnPty, ASmallTerminalShowsTheNoticeUntilItIsLargeAgain) {
+    Terminal terminal(slave_, slave_);
+    platform::Video video(3, 8);
+    video.put(3, 5, 0x02, 0x1B);
+    terminal.show(video);
+    TerminalKeyboard keyboard(terminal);
+    EXPECT_EQ(keyboard.key_status(KeyService::enhanced), std::nullopt);
+    EXPECT_NE(received("\u263B").find("\u263B"), std::string::npos);
+    forget_received();
+
+    set_size(60, 20);
+    ::raise(SIGWINCH);
+    EXPECT_EQ(keyboard.key_status(KeyService::enhanced), std::nullopt);
+    EXPECT_NE(received("80 x 25").find("80 x 25"), std::string::npos);
+    forget_received();
+
+    set_size(100, 30);
+    ::raise(SIGWINCH);
+    EXPECT_EQ(keyboard.key_status(KeyService::enhanced), std::nullopt);
+    EXPECT_NE(received("\u263B").find("\u263B"), std::string::npos);
+}
+
+TEST_F(TerminalOnPty, TheCursorIsPlacedShownHiddenAndABlockInInsertMode) {
+    Terminal terminal(slave_, slave_);
+    platform::Video video(3, 8);
+    terminal.show(video);
+    video.set_cursor({1, 0});
+    terminal.flush();
+    EXPECT_NE(received(codes::cursor_style(codes::CursorStyle::underline)).find(codes::cursor_style(codes::CursorStyle::underline)),
+              std::string::npos);
+    forget_received();
+    video.set_cursor_shape({0, 7});
+    video.set_cursor({5, 9});
+    terminal.flush();
+    const auto& block = received(codes::cursor_style(codes::CursorStyle::block));
+    EXPECT_NE(block.find(codes::cursor_style(codes::CursorStyle::block)), std::string::npos);
+    EXPECT_NE(block.find("\x1b[6;10H"), std::string::npos);  // row 5, column 9 counted from 1
+    forget_received();
+    video.set_cursor({platform::hidden_cursor_row, 0});
+    terminal.flush();
+    EXPECT_NE(received("\x1b[?25l").find("\x1b[?25l"), std::string::npos);
+}
+
+TEST(TerminalStart, ANonTerminalIsRefusedAndLeftAlone) {
+    const int fd = ::open("/dev/null", O_RDWR);
+    ASSERT_GE(fd, 0);
+    EXPECT_THROW(Terminal(fd, fd), TerminalUnavailable);
+    ::close(fd);
+}
+
+}  // namespace
+}  // namespace talvek::terminal
