@@ -132,8 +132,8 @@ void draw_frame(Editor& editor) {
     set_border_colour(editor);
     set_keyboard_rate(editor);
     set_text_layout(editor);
-    // The frame has just blanked row 24: in insert mode "INS" and the block cursor come back.
-    if (editor.console.insert_mode) show_insert_indicator(editor);
+    // In insert mode "INS" and the block cursor again: the frame has just blanked row 24.
+    show_insert_indicator(editor);
 }
 
 void exit_program(Editor& editor) {
