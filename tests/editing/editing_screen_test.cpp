@@ -189,6 +189,32 @@ TEST_F(EditingScreen, VerticalKeysInTheEmptyFieldMoveTheCurrentLine) {
     EXPECT_EQ(m.cursor(), (platform::CursorPosition{4, 7}));
 }
 
+TEST_F(EditingScreen, EveryVerticalKeyWorksFromTheEmptyField) {
+    std::string text;
+    for (int i = 1; i <= 60; ++i) text += "line " + std::to_string(i) + "\r\n";
+    open(text);
+    m.press(key::pgdn);
+    EXPECT_EQ(m.text(24, 67, 5), "12   ");
+    EXPECT_EQ(m.text(2, 0, 2), "12");
+    m.press(key::up);
+    EXPECT_EQ(m.text(24, 67, 5), "11   ");
+    m.press(key::ctrl_pgdn);
+    EXPECT_EQ(m.text(24, 67, 5), "60   ");
+    EXPECT_EQ(m.text(23, 0, 3), "60" "\xE2\x86\x90");
+    m.press(key::pgup);
+    EXPECT_EQ(m.text(24, 67, 5), "49   ");
+    m.press(key::ctrl_pgup);
+    EXPECT_EQ(m.text(24, 67, 5), "1    ");
+    EXPECT_EQ(m.cursor(), (platform::CursorPosition{1, 9}));
+}
+
+TEST_F(EditingScreen, F3AtTheFirstPromptGivesAnEmptyField) {
+    m.start();
+    m.press(key::f3);
+    EXPECT_EQ(m.text(1, 0, 20), blank(20));
+    EXPECT_EQ(m.cursor(), (platform::CursorPosition{1, 0}));
+}
+
 TEST_F(EditingScreen, HomeAndTabInTheEmptyFieldHandOverToTheDataArea) {
     open("   indented word\r\n");
     m.press(key::home);
