@@ -1,13 +1,13 @@
 // Opening a file (the file prompt and loading) and the main loop.
 #include <algorithm>
 
-#include "commands/parser.hpp"
-#include "console/command_input.hpp"
 #include "console/console.hpp"
 #include "console/current_line.hpp"
 #include "console/display.hpp"
 #include "console/messages.hpp"
 #include "console/templates.hpp"
+#include "commands/parser.hpp"
+#include "console/command_input.hpp"
 #include "editing/data_area.hpp"
 #include "files/load.hpp"
 #include "startup/editor.hpp"
@@ -18,6 +18,7 @@ namespace {
 
 constexpr std::uint8_t esc_character = 0x1B;
 constexpr std::uint8_t f8_scan = 0x42;
+
 
 void reset_file_state(Editor& editor) {
     editor.flags.clear_all();
@@ -115,36 +116,54 @@ void start_editing(Editor& editor) {
     open_loaded_file(editor);
 }
 
-void main_loop(Editor& editor) {
-    for (;;) {
-        clear_command_field(editor);
-        for (;;) {
-            command_field_input(editor);
-            if (editor.file.file_open_marker == 0) break;
-            if (editor.file.pending_action == PendingAction::none) {
-                // F9 or Shift+F9 on a range command asks for a find; the find is not built yet.
-                if (editor.flags.has(Flag::FIND_HIGHLIGHT)) continue;
-                dispatch_command(editor);
-                if (!editor.flags.has(Flag::FIND_HIGHLIGHT)) {
-                    // A command that showed an error keeps its text for correcting.
-                    if (!editor.flags.has(Flag::MESSAGE_SHOWN)) clear_command_field(editor);
-                    continue;
-                }
-            }
-            // The data area is never entered in raw view.
-            if (editor.flags.has(Flag::RAW_VIEW)) continue;
-            edit_data_area(editor);
-            if (editor.file.file_open_marker == 0) break;
-            clear_command_field(editor);
+namespace {
+
+bool f8_waiting(Editor& editor) {
+    const auto waiting = key_waiting(editor);
+    return waiting && platform::key_scan(*waiting) == f8_scan && platform::key_char(*waiting) == 0;
+}
+
+// What the main loop does next after a turn of the command field.
+enum class Next { clear_field, keep_field, file_closed };
+
+// A command left pending by the command field (a line command or a find) is run; a hand-over
+// goes to the data area.
+Next after_command_field(Editor& editor) {
+    if (editor.file.file_open_marker == 0) return Next::file_closed;
+    if (editor.file.pending_action == PendingAction::none) {
+        if (editor.flags.has(Flag::FIND_HIGHLIGHT)) {
+            // F9 or Shift+F9 on a range command asks for a find that extends the range; the
+            // find is run here once it exists.
+            editor.flags.clear(Flag::FIND_HIGHLIGHT);
+            return Next::keep_field;
         }
+        dispatch_command(editor);
+        if (!editor.flags.has(Flag::FIND_HIGHLIGHT)) {
+            return editor.flags.has(Flag::MESSAGE_SHOWN) ? Next::keep_field : Next::clear_field;
+        }
+    }
+    if (editor.flags.has(Flag::RAW_VIEW)) return Next::keep_field;  // raw view never edits
+    edit_data_area(editor);
+    return editor.file.file_open_marker == file_open_column ? Next::clear_field : Next::file_closed;
+}
+
+}  // namespace
+
+void main_loop(Editor& editor) {
+    Next next = Next::clear_field;
+    for (;;) {
+        if (next == Next::clear_field) clear_command_field(editor);
+        command_field_input(editor);
+        next = after_command_field(editor);
+        if (next != Next::file_closed) continue;
         // The file has been closed: F8 already waiting ends the program, else the prompt again.
-        const auto waiting = key_waiting(editor);
-        if (waiting && platform::key_scan(*waiting) == f8_scan && platform::key_char(*waiting) == 0) {
+        if (f8_waiting(editor)) {
             read_key(editor);
             exit_program(editor);
         }
         clear_command_field(editor);
         start_editing(editor);
+        next = Next::clear_field;
     }
 }
 
