@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "console/messages.hpp"
 #include "startup/editor.hpp"
@@ -245,6 +246,24 @@ TEST_F(EditingScreen, AnUnassignedKeyBeepsOnlyWhileAFileIsOpen) {
     EXPECT_EQ(message_area(), message_text(Message::unassigned_key));
     m.press(key::enter);
     EXPECT_EQ(message_area(), blank(40));
+}
+
+// The terminal sends only the cells that changed, so a typed character must change few cells:
+// the character itself and the column number.
+TEST_F(EditingScreen, ATypedCharacterChangesOnlyItsCellAndTheColumnField) {
+    open("hello world\r\n");
+    m.press(key::enter);
+    m.type("J");  // the first change also recolours the file name
+    for (const char* typed : {"e", "L", "L"}) {
+        const auto before = std::vector<std::uint8_t>(m.video().memory().begin(), m.video().memory().end());
+        m.type(typed);
+        int changed = 0;
+        for (int cell = 0; cell < platform::screen_cells; ++cell)
+            if (before[2 * cell] != m.video().memory()[2 * cell] || before[2 * cell + 1] != m.video().memory()[2 * cell + 1])
+                ++changed;
+        EXPECT_LE(changed, 2) << typed;
+    }
+    EXPECT_EQ(m.text(2, 7, 11), "JeLLo world");
 }
 
 }  // namespace
