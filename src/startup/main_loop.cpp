@@ -26,6 +26,7 @@ void reset_file_state(Editor& editor) {
     file.statistics = {};
     file.file_open_marker = 0;
     file.backup_made = false;
+    file.deletion_count = 0;
     editor.store.deletion_stack.clear();
     editor.store.set_longest_line_length(0);
     auto& window = editor.window;

@@ -62,6 +62,16 @@ namespace {
 
 namespace key = test::key;
 
+TEST(OpenAtPrompt, NextKeyBlanksTheMessageButNotTheIndicator) {
+    test::HeadlessMachine machine;
+    machine.start("NEW.TXT");
+    const std::string indicator = machine.text(24, 60, 20);
+    machine.type("x");
+    EXPECT_EQ(machine.text(24, 20, 40), std::string(40, ' '));
+    EXPECT_EQ(machine.text(24, 60, 20), indicator);
+    EXPECT_EQ(machine.text(1, 9, 2), "x ");
+}
+
 TEST(OpenAtPrompt, TypedNameIsLoaded) {
     test::HeadlessMachine machine;
     machine.write_file("NOTES.TXT", "hello\r\n");
