@@ -4,10 +4,13 @@
 #include <fstream>
 
 #include "bench_machine.hpp"
+#include "console/current_line.hpp"
+#include "console/display.hpp"
 #include "files/line_builder.hpp"
 #include "files/load.hpp"
 #include "sample_text.hpp"
 #include "startup/editor.hpp"
+#include "startup/startup.hpp"
 
 namespace talvek::bench {
 namespace {
@@ -63,6 +66,26 @@ void BM_LoadSampleFromDisk(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_LoadSampleFromDisk)->Unit(benchmark::kMillisecond);
+
+// The opening as the user meets it: the load, then the first screen drawn into video memory.
+void BM_OpenSampleAndDrawFirstScreen(benchmark::State& state) {
+    MemoryFiles files;
+    files.files["C:\\SAMPLE.TXT"] = sample();
+    BenchMachine parts(files);
+    Editor editor(parts.machine);
+    editor.store.set_memory_available(73264);
+    for (auto _ : state) {
+        if (!open_file(editor, "sample.txt")) state.SkipWithError("the sample did not load");
+        draw_frame(editor);
+        render_header(editor);
+        fetch_current_line(editor);
+        show_data_area(editor);
+        show_position(editor);
+        benchmark::DoNotOptimize(parts.video.memory().data());
+    }
+    report(state, editor);
+}
+BENCHMARK(BM_OpenSampleAndDrawFirstScreen)->Unit(benchmark::kMillisecond);
 
 // The line builder alone, on the text held in memory.
 void BM_BuildLinesFromBuffer(benchmark::State& state) {

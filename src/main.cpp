@@ -36,6 +36,15 @@ int run_on_terminal(terminal::Terminal& screen, const char* argument, std::ostre
     const bool monochrome = screen.monochrome();
     platform::Video video(monochrome ? 7 : 3, monochrome ? 7 : 8);
     screen.show(video);
+    // However the editor ends, its last screen goes out (it stays in view on a terminal without
+    // an alternate screen) and the terminal is given back while the video memory still exists.
+    struct RestoreAtEnd {
+        terminal::Terminal& screen;
+        ~RestoreAtEnd() {
+            screen.flush();
+            screen.restore();
+        }
+    } restore_at_end{screen};
     terminal::TerminalKeyboard keyboard(screen);
     terminal::TerminalSpeaker speaker(screen);
     platform::Memory memory(program_image, free_after_image);

@@ -18,4 +18,9 @@ bool execute_command_field(Editor& editor);
 // find for every other code.
 void dispatch_command(Editor& editor);
 
+// The find that the main loop runs instead of dispatching when F9 or Shift+F9 submitted a range
+// command (FIND_HIGHLIGHT still set): it moves the current line, and the range with it, to the
+// next occurrence of the search string; the command text stays in the field.
+void run_range_find(Editor& editor);
+
 }  // namespace talvek

@@ -77,7 +77,8 @@ Step first_position_back(Editor& editor, KeyWord) {
     return Step::again;
 }
 
-Step vertical_back(Editor& editor, KeyWord) {
+Step vertical_back(Editor& editor, KeyWord key) {
+    editor.command.submitting_scan = platform::key_scan(key);
     editor.flags.set(Flag::LEAVE_LINE);
     return file_open(editor) ? Step::execute : Step::ignore;
 }
@@ -95,7 +96,8 @@ Step end_back(Editor& editor, KeyWord key) {
     return Step::again;
 }
 
-Step search_back(Editor& editor, KeyWord) {
+Step search_back(Editor& editor, KeyWord key) {
+    editor.command.submitting_scan = platform::key_scan(key);
     editor.flags.set(Flag::FIND_HIGHLIGHT);
     return file_open(editor) ? Step::execute : Step::ignore;
 }

@@ -88,4 +88,22 @@ std::optional<int> word_start_left(const WorkingCopy& line, int column) {
 
 std::optional<int> last_word_start(const WorkingCopy& line) { return word_start_left(line, line.text_end + 1); }
 
+TabStopRecorder::TabStopRecorder(std::span<std::uint16_t> table) : table_(table) {
+    std::fill(table_.begin(), table_.end(), 0);
+}
+
+bool TabStopRecorder::add_line(std::span<const std::uint8_t> characters) {
+    const int limit = std::min(most_stops, static_cast<int>(table_.size()));
+    for (std::size_t i = 0; i < characters.size(); ++i) {
+        if (count_ >= limit) return false;
+        const bool word_start = characters[i] != blank && (i == 0 || characters[i - 1] == blank);
+        const int column = static_cast<int>(i) + 1;
+        if (word_start && column > last_) {
+            table_[static_cast<std::size_t>(count_++)] = static_cast<std::uint16_t>(column);
+            last_ = column;
+        }
+    }
+    return count_ < limit;
+}
+
 }  // namespace talvek::editing

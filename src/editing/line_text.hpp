@@ -3,6 +3,7 @@
 // erasing, and finding word starts. Columns are 1-based, as the user sees them.
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "console/working_copy.hpp"
 
@@ -33,5 +34,20 @@ std::optional<int> next_word_start(const WorkingCopy& line, int column);
 std::optional<int> word_start_left(const WorkingCopy& line, int column);
 // The start of the line's last word; none for an empty line.
 std::optional<int> last_word_start(const WorkingCopy& line);
+
+// The tab stops used while lines are added: word starts of the lines above, nearest line first,
+// each line further up adding only starts right of everything recorded so far.
+class TabStopRecorder {
+public:
+    static constexpr int most_stops = 30;
+    explicit TabStopRecorder(std::span<std::uint16_t> table);
+    // Records the word starts of one line; false once the table is full.
+    bool add_line(std::span<const std::uint8_t> characters);
+
+private:
+    std::span<std::uint16_t> table_;
+    int count_ = 0;
+    int last_ = 0;
+};
 
 }  // namespace talvek::editing

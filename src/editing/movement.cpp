@@ -1,6 +1,7 @@
 #include "editing/movement.hpp"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 #include "console/current_line.hpp"
@@ -166,6 +167,19 @@ std::optional<int> previous_tab_stop(const Editor& editor, int column) {
 }
 
 }  // namespace
+
+void compute_tab_stops(Editor& editor, std::uint16_t new_line) {
+    editing::TabStopRecorder stops(editor.window.tab_stops);
+    std::array<std::uint8_t, max_line_length> buffer{};
+    int looked_at = 0;
+    for (int line = new_line - 1; line >= 1 && looked_at < 4; --line) {
+        const int length = editor.store.fetch_line(static_cast<std::uint16_t>(line), buffer);
+        const auto characters = std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(length));
+        if (std::all_of(characters.begin(), characters.end(), [](std::uint8_t c) { return c == ' '; })) continue;
+        ++looked_at;
+        if (!stops.add_line(characters)) break;
+    }
+}
 
 void tab_forward(Editor& editor) {
     if (editor.flags.has(Flag::ADDING)) {

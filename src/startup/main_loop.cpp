@@ -6,6 +6,9 @@
 #include "console/display.hpp"
 #include "console/messages.hpp"
 #include "console/templates.hpp"
+#include "commands/parser.hpp"
+#include "console/command_input.hpp"
+#include "editing/data_area.hpp"
 #include "files/load.hpp"
 #include "startup/editor.hpp"
 #include "startup/startup.hpp"
@@ -13,37 +16,9 @@
 namespace talvek {
 namespace {
 
-constexpr platform::KeyWord esc_key = 0x011B;
 constexpr std::uint8_t esc_character = 0x1B;
 constexpr std::uint8_t f8_scan = 0x42;
 
-// ---- Seams: the command field, the loader, the commands and the data area are wired in here
-// ---- as they arrive. Until then the file prompt can only be left with Esc or F8.
-
-// Draws the command field on row 1 from the field column, in the highlight colour.
-void draw_field(Editor& editor) {
-    auto& field = editor.command;
-    const auto last = std::find_if(field.text.rbegin(), field.text.rend(), [](std::uint8_t c) { return c != ' '; });
-    field.end = static_cast<int>(field.text.rend() - last);
-    for (int i = 0; i < command_field_size; ++i) {
-        const int column = editor.file.file_open_marker + i;
-        if (column >= platform::screen_columns) break;
-        editor.machine.video.put(1, column, field.text[static_cast<std::size_t>(i)], editor.settings.highlight_colour);
-    }
-}
-
-// Input at the file prompt: waits for the key that ends it. Esc ends the input, and so does F8
-// (which the key dispatcher reports as Esc); no other key does anything yet.
-platform::KeyWord prompt_input(Editor& editor) {
-    for (;;) {
-        set_cursor(editor, 1, editor.file.file_open_marker + editor.command.cursor);
-        const auto key = read_key(editor);
-        if (platform::key_char(key) == esc_character) return key;
-        if (platform::key_scan(key) == f8_scan && platform::key_char(key) == 0) return esc_key;
-    }
-}
-
-// ---- end of seams
 
 void reset_file_state(Editor& editor) {
     editor.flags.clear_all();
@@ -51,6 +26,7 @@ void reset_file_state(Editor& editor) {
     file.statistics = {};
     file.file_open_marker = 0;
     file.backup_made = false;
+    file.deletion_count = 0;
     editor.store.deletion_stack.clear();
     editor.store.set_longest_line_length(0);
     auto& window = editor.window;
@@ -65,14 +41,14 @@ void show_file_prompt(Editor& editor) {
     draw_frame(editor);
     render_packed(editor, title_record());
     render_packed(editor, prompt_panel());
-    draw_field(editor);
+    draw_command_field(editor);
     if (editor.file.pending_message) show_message(editor, *editor.file.pending_message);
 }
 
 void show_loading_screen(Editor& editor) {
     draw_frame(editor);
     render_packed(editor, title_record());
-    draw_field(editor);
+    draw_command_field(editor);
     hide_cursor(editor);
     editor.flags.clear_all();
     editor.file.max_line_length = max_line_length;
@@ -130,8 +106,9 @@ void start_editing(Editor& editor) {
         if (prompt) {
             show_file_prompt(editor);
             editor.command.cursor = 0;
-            const auto key = prompt_input(editor);
+            const auto key = command_field_input(editor);
             if (platform::key_char(key) == esc_character) exit_program(editor);
+            left_trim_command_field(editor);
         }
         show_loading_screen(editor);
         if (load_named_file(editor)) break;
@@ -140,21 +117,54 @@ void start_editing(Editor& editor) {
     open_loaded_file(editor);
 }
 
+namespace {
+
+bool f8_waiting(Editor& editor) {
+    const auto waiting = key_waiting(editor);
+    return waiting && platform::key_scan(*waiting) == f8_scan && platform::key_char(*waiting) == 0;
+}
+
+// What the main loop does next after a turn of the command field.
+enum class Next { clear_field, keep_field, file_closed };
+
+// A command left pending by the command field (a line command or a find) is run; a hand-over
+// goes to the data area.
+Next after_command_field(Editor& editor) {
+    if (editor.file.file_open_marker == 0) return Next::file_closed;
+    if (editor.file.pending_action == PendingAction::none) {
+        if (editor.flags.has(Flag::FIND_HIGHLIGHT)) {
+            // F9 or Shift+F9 on a range command asks for a find that extends the range; the
+            // find is run here once it exists.
+            editor.flags.clear(Flag::FIND_HIGHLIGHT);
+            return Next::keep_field;
+        }
+        dispatch_command(editor);
+        if (!editor.flags.has(Flag::FIND_HIGHLIGHT)) {
+            return editor.flags.has(Flag::MESSAGE_SHOWN) ? Next::keep_field : Next::clear_field;
+        }
+    }
+    if (editor.flags.has(Flag::RAW_VIEW)) return Next::keep_field;  // raw view never edits
+    edit_data_area(editor);
+    return editor.file.file_open_marker == file_open_column ? Next::clear_field : Next::file_closed;
+}
+
+}  // namespace
+
 void main_loop(Editor& editor) {
+    Next next = Next::clear_field;
     for (;;) {
-        // Until the command-field loop and the data area are wired in, an open file is shown
-        // until Esc or F8 closes it.
-        prompt_input(editor);
-        editor.file.file_open_marker = 0;
+        if (next == Next::clear_field) clear_command_field(editor);
+        command_field_input(editor);
+        next = after_command_field(editor);
+        if (next != Next::file_closed) continue;
         // The file has been closed: F8 already waiting ends the program, else the prompt again.
-        const auto waiting = key_waiting(editor);
-        if (waiting && platform::key_scan(*waiting) == f8_scan && platform::key_char(*waiting) == 0) {
+        if (f8_waiting(editor)) {
             read_key(editor);
             exit_program(editor);
         }
-        editor.command.text = CommandField::blank_text();
-        editor.command.end = 0;
+        clear_command_field(editor);
         start_editing(editor);
+        next = Next::clear_field;
     }
 }
 

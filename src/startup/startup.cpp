@@ -6,6 +6,7 @@
 #include "console/display.hpp"
 #include "console/messages.hpp"
 #include "console/templates.hpp"
+#include "editing/dispatch.hpp"
 #include "settings/settings_file.hpp"
 #include "startup/editor.hpp"
 
@@ -131,9 +132,8 @@ void draw_frame(Editor& editor) {
     set_border_colour(editor);
     set_keyboard_rate(editor);
     set_text_layout(editor);
-    // The insert indicator belongs to the key dispatcher; in insert mode it is drawn again here
-    // once the dispatcher exists (the frame has just blanked row 24).
-    insert_cursor_shape(editor);
+    // In insert mode "INS" and the block cursor again: the frame has just blanked row 24.
+    show_insert_indicator(editor);
 }
 
 void exit_program(Editor& editor) {

@@ -29,7 +29,7 @@ public:
     ColourDepth colour_depth() const;
     bool monochrome() const { return colour_depth() == ColourDepth::monochrome; }
 
-    // The video memory to show; it must outlive the terminal's use of it.
+    // The video memory to show; it must outlive the terminal's use of it (the last `flush`).
     void show(const platform::Video& video);
     // Sends the changes of video memory, the cursor and its shape since the last flush.
     void flush();

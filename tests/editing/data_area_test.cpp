@@ -16,6 +16,7 @@
 #include "console/display.hpp"
 #include "console/messages.hpp"
 #include "editing/data_area.hpp"
+#include "editing/movement.hpp"
 #include "startup/editor.hpp"
 #include "support/headless.hpp"
 
@@ -441,6 +442,26 @@ TEST_F(EditingDataArea, ShiftTabGoesToWordStartsAndBackOverLines) {
     keys({key::home, key::shift_tab});
     EXPECT_EQ(editor.window.current_line, 1);
     EXPECT_EQ(message_area(), message_text(Message::top_of_data));
+}
+
+TEST_F(EditingDataArea, WhileAddingTabAndShiftTabStepThroughTheTabStops) {
+    open({"    ab c     d e f", ""});
+    editor.window.current_line = 2;
+    editor.window.cursor_row = 3;
+    fetch_current_line(editor);
+    compute_tab_stops(editor, 2);
+    editor.flags.set(Flag::ADDING);
+    editor.window.cursor_column = editor.window.tab_stops[0];
+    EXPECT_EQ(column_shown(), 5);
+    for (int expected : {8, 14, 16, 18, 18}) {
+        keys({key::tab});
+        EXPECT_EQ(column_shown(), expected);
+    }
+    for (int expected : {16, 14, 8, 5, 5}) {
+        keys({key::shift_tab});
+        EXPECT_EQ(column_shown(), expected);
+    }
+    EXPECT_EQ(editor.window.current_line, 2);
 }
 
 TEST_F(EditingDataArea, RangeMarkingFollowsTheCurrentLine) {

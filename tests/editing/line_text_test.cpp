@@ -1,6 +1,9 @@
 // Edits of the working copy alone: typing, blanking, closing up, erasing, word starts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -105,6 +108,32 @@ TEST(EditingLineText, WordStarts) {
     EXPECT_EQ(word_start_left(line, 40), 13);             // past the end
     EXPECT_EQ(last_word_start(line), 13);
     EXPECT_EQ(last_word_start(line_of("")), std::nullopt);
+}
+
+std::span<const std::uint8_t> bytes(std::string_view text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+TEST(EditingTabStops, NearestLineGivesAllItsWordStartsAndLinesFurtherUpOnlyMore) {
+    std::array<std::uint16_t, 32> table{};
+    table.fill(99);
+    TabStopRecorder stops(table);
+    EXPECT_TRUE(stops.add_line(bytes("    ab c     d e f")));       // 5, 8, 14, 16, 18
+    EXPECT_TRUE(stops.add_line(bytes("x   y              z    w")));  // only 20 and 25 are further right
+    const std::array<std::uint16_t, 8> expected{5, 8, 14, 16, 18, 20, 25, 0};
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), table.begin()));
+    EXPECT_EQ(table[31], 0);
+}
+
+TEST(EditingTabStops, AtMostThirtyStops) {
+    std::array<std::uint16_t, 32> table{};
+    TabStopRecorder stops(table);
+    std::string many;
+    for (int i = 0; i < 40; ++i) many += "a ";
+    EXPECT_FALSE(stops.add_line(bytes(many)));
+    EXPECT_EQ(table[29], 59);
+    EXPECT_EQ(table[30], 0);
+    EXPECT_EQ(table[31], 0);
 }
 
 }  // namespace

@@ -180,6 +180,22 @@ TEST_F(Saving, TheBackupOfAFileInADottedDirectoryStaysInThatDirectory) {
     EXPECT_EQ(faulty.last_backup, "C:\\V1.0\\PROG.BKP");
 }
 
+TEST_F(Saving, KeepsThePermissionBitsAndWritesThroughASymbolicLink) {
+    namespace fs = std::filesystem;
+    std::filesystem::create_directory(headless.dir() / "REAL");
+    headless.write_file("REAL/TARGET.TXT", "old\r\n\x1a");
+    fs::permissions(headless.dir() / "REAL/TARGET.TXT", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink("REAL/TARGET.TXT", headless.dir() / "PROG.C");
+    editor.settings.make_backup = 1;
+    set_text({"through the link"});
+    ASSERT_TRUE(save_file(editor));
+    EXPECT_TRUE(fs::is_symlink(headless.dir() / "PROG.C"));
+    EXPECT_EQ(headless.file("REAL/TARGET.TXT"), "through the link\r\n\x1a");
+    EXPECT_EQ(fs::status(headless.dir() / "REAL/TARGET.TXT").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(headless.file("prog.bkp"), "old\r\n\x1a");
+}
+
 // A save that fails at any step leaves the directory exactly as it was.
 enum class Fault { create, first_write, later_write, short_write, commit, flush_to_disk, keeping_backup };
 

@@ -56,3 +56,71 @@ TEST(OpenAtStartUp, OnlyTheFirstNameOfTheTailIsOpened) {
 
 }  // namespace
 }  // namespace talvek
+
+namespace talvek {
+namespace {
+
+namespace key = test::key;
+
+TEST(OpenAtPrompt, NextKeyBlanksTheMessageButNotTheIndicator) {
+    test::HeadlessMachine machine;
+    machine.start("NEW.TXT");
+    const std::string indicator = machine.text(24, 60, 20);
+    machine.type("x");
+    EXPECT_EQ(machine.text(24, 20, 40), std::string(40, ' '));
+    EXPECT_EQ(machine.text(24, 60, 20), indicator);
+    EXPECT_EQ(machine.text(1, 9, 2), "x ");
+}
+
+TEST(OpenAtPrompt, TypedNameIsLoaded) {
+    test::HeadlessMachine machine;
+    machine.write_file("NOTES.TXT", "hello\r\n");
+    machine.start();
+    machine.type("notes.txt");
+    EXPECT_EQ(machine.text(1, 0, 10), "notes.txt ");
+    machine.press(key::enter);
+    EXPECT_EQ(machine.text(0, 0, 23), "FILE NAME: C:\\NOTES.TXT");
+    EXPECT_EQ(machine.text(2, 7, 6), "hello ");
+}
+
+TEST(OpenAtPrompt, FailedLoadKeepsTheTypedName) {
+    test::HeadlessMachine machine;
+    machine.start();
+    machine.type("  C:\\NOSUCH\\X.TXT");
+    machine.press(key::enter);
+    EXPECT_EQ(machine.text(0, 0, 7), " TALVEK");
+    EXPECT_EQ(machine.text(1, 0, 16), "C:\\NOSUCH\\X.TXT ");  // left-trimmed
+    EXPECT_EQ(machine.text(24, 33, 14), "Path not found");
+    EXPECT_EQ(machine.alarms(), 1);
+    machine.press(key::esc);
+    EXPECT_TRUE(machine.ended());
+    EXPECT_EQ(machine.exit_code(), 0);
+}
+
+TEST(OpenAtPrompt, ThirdF8WaitingEndsTheProgramWithoutThePrompt) {
+    test::HeadlessMachine machine;
+    machine.write_file("NOTES.TXT", "hello\r\n");
+    machine.start("NOTES.TXT");
+    for (int i = 0; i < 3; ++i) machine.queue(key::f8);
+    machine.run();
+    ASSERT_TRUE(machine.ended());
+    EXPECT_EQ(machine.exit_code(), 0);
+    EXPECT_EQ(machine.row(0), std::string(80, ' '));
+    EXPECT_EQ(machine.file("NOTES.TXT"), "hello\r\n");
+}
+
+TEST(OpenAtPrompt, ClosingTheFileShowsThePromptAgain) {
+    test::HeadlessMachine machine;
+    machine.write_file("NOTES.TXT", "hello\r\n");
+    machine.start("NOTES.TXT");
+    machine.press(key::f8);
+    machine.press(key::f8);
+    ASSERT_FALSE(machine.ended());
+    EXPECT_EQ(machine.text(0, 0, 7), " TALVEK");
+    EXPECT_EQ(machine.text(1, 0, 10), std::string(10, ' '));
+    machine.press(key::f8);  // F8 at the prompt comes as Esc
+    EXPECT_TRUE(machine.ended());
+}
+
+}  // namespace
+}  // namespace talvek
