@@ -132,8 +132,8 @@ class Talvek:
         return proc
 
     def enter_data_area(self, proc):
-        # A vertical key in the command field submits it and enters the data area on line 1.
-        if not press(proc, down_key(proc)):
+        # Enter on the empty command field takes the cursor into the data area, on line 1.
+        if not press(proc, b"\r"):
             raise Timeout("talvek did not answer the key that enters the data area")
 
     def start_typing(self, proc):

@@ -77,8 +77,9 @@ tm -f /dev/null new-session -d -s full -x 80 -y 25 \
 tm set -s escape-time 10
 
 wait_for 10 screen_has "TOTAL LINES: 1600" || fail "the file did not open" "$(screen)"
-# Down enters the data area on line 1; a typed character changes the text; F8 saves.
-tm send-keys -t full Down
+# Enter on the empty command field enters the data area on line 1; a typed character changes
+# the text; F8 saves.
+tm send-keys -t full Enter
 sleep 0.3
 tm send-keys -t full -l "#"
 wait_for 5 screen_has "#" || fail "the typed character did not appear" "$(screen)"
