@@ -36,21 +36,22 @@ class PtyProcess:
         self.argv = list(argv)
         master, slave = os.openpty()
         _set_window_size(slave, rows, columns)
-        self.started_ns = time.perf_counter_ns()
-        pid = os.fork()
-        if pid == 0:  # the child: the slave side becomes its controlling terminal
-            try:
-                os.close(master)
-                os.setsid()
-                fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
-                for fd in (0, 1, 2):
-                    os.dup2(slave, fd)
-                if slave > 2:
-                    os.close(slave)
-                os.chdir(cwd)
-                os.execvpe(self.argv[0], self.argv, env)
-            except BaseException:
-                os._exit(127)
+        # posix_spawn (a vfork underneath) costs the measured start far less than a fork of
+        # this interpreter. The child becomes a session leader and opens the terminal by name,
+        # which makes it its controlling terminal.
+        actions = [(os.POSIX_SPAWN_OPEN, 0, os.ttyname(slave), os.O_RDWR, 0),
+                   (os.POSIX_SPAWN_DUP2, 0, 1), (os.POSIX_SPAWN_DUP2, 0, 2)]
+        previous = os.getcwd()
+        os.chdir(cwd)  # posix_spawn has no directory of its own; this process is single-threaded
+        try:
+            self.started_ns = time.perf_counter_ns()
+            pid = os.posix_spawnp(self.argv[0], self.argv, env, setsid=True, file_actions=actions)
+        except OSError:
+            os.close(master)
+            os.close(slave)
+            raise
+        finally:
+            os.chdir(previous)
         os.close(slave)
         os.set_blocking(master, False)
         self.pid = pid
