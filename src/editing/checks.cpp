@@ -25,6 +25,7 @@ std::string window_fault(const Editor& editor) {
         const int current = window.current_line;
         const int bottom = std::min(top + data_rows - 1, total);
         if (current < top || current > bottom) return "current line outside the window";
+        if (window.cursor_row != data_first_row + current - top) return "cursor row not on the current line";
     }
     return {};
 }

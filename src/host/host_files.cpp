@@ -170,7 +170,8 @@ std::string random_suffix() {
 // Creates a new file with an unused hidden name in a directory.
 std::optional<std::pair<UniqueFd, std::string>> create_temporary(int dir, std::string_view beside, mode_t mode, int& error) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = "." + std::string(beside) + ".talvek-" + random_suffix();
+        std::string name(1, '.');
+        name.append(beside).append(".talvek-").append(random_suffix());
         UniqueFd fd(::openat(dir, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode));
         if (fd.valid()) return std::pair{std::move(fd), std::move(name)};
         if (errno != EEXIST) {

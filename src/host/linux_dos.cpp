@@ -9,7 +9,9 @@ LinuxDos::LinuxDos(std::string tail, std::ostream& console) : tail_(std::move(ta
 
 std::string LinuxDos::tail_for(std::string_view dos_argument) {
     if (dos_argument.empty()) return {};
-    return (" " + std::string(dos_argument)).substr(0, tail_capacity);
+    std::string tail(1, ' ');
+    tail.append(dos_argument.substr(0, tail_capacity - 1));
+    return tail;
 }
 
 void LinuxDos::print_text(std::string_view text) {

@@ -133,9 +133,8 @@ Next after_command_field(Editor& editor) {
     if (editor.file.file_open_marker == 0) return Next::file_closed;
     if (editor.file.pending_action == PendingAction::none) {
         if (editor.flags.has(Flag::FIND_HIGHLIGHT)) {
-            // F9 or Shift+F9 on a range command asks for a find that extends the range; the
-            // find is run here once it exists.
-            editor.flags.clear(Flag::FIND_HIGHLIGHT);
+            // F9 or Shift+F9 on a range command: the find extends the range; the text stays.
+            run_range_find(editor);
             return Next::keep_field;
         }
         dispatch_command(editor);

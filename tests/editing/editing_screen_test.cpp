@@ -7,6 +7,7 @@
 
 #include "console/messages.hpp"
 #include "startup/editor.hpp"
+#include "support/faulty_files.hpp"
 #include "support/headless.hpp"
 
 namespace talvek {
@@ -56,6 +57,30 @@ TEST_F(EditingScreen, TypedTextIsSavedByF8) {
     EXPECT_EQ(message_area(), message_text(Message::saved));
     EXPECT_EQ(m.attr(0, 11), m.attr(0, 0)) << "saved: the name in the highlight colour again";
     EXPECT_EQ(m.text(24, 0, 8), "EDIT    ");
+}
+
+TEST_F(EditingScreen, AFailedSaveKeepsTheTextUnsavedAndF8DoesNotClose) {
+    test::FaultyFiles faulty(m.files());
+    m.use_files(faulty);
+    open("abc\r\n");
+    faulty.fail_commit = true;
+    m.press(key::enter);
+    m.type("Z");
+    const int alarms = m.alarms();
+    m.press(key::f8);
+    EXPECT_EQ(message_area(), message_text(Message::save_failure));
+    EXPECT_EQ(m.alarms(), alarms + 1);
+    EXPECT_EQ(m.file("notes.txt"), "abc\r\n");
+    EXPECT_NE(m.attr(0, 11), m.attr(0, 0)) << "still unsaved";
+    m.press(key::f8);  // not armed: it tries again instead of closing
+    EXPECT_EQ(m.cursor().row, 2);
+    faulty.fail_commit = false;
+    m.press(key::f8);
+    EXPECT_EQ(message_area(), message_text(Message::saved));
+    EXPECT_EQ(m.file("notes.txt"), "Zbc\r\n\x1a");
+    m.press(key::f8);
+    m.press(key::esc);  // end the program while the file service still exists
+    EXPECT_TRUE(m.ended());
 }
 
 TEST_F(EditingScreen, F8ThreeTimesSavesClosesAndEnds) {
@@ -272,6 +297,18 @@ TEST_F(EditingScreen, AnUnassignedKeyBeepsOnlyWhileAFileIsOpen) {
     EXPECT_EQ(message_area(), message_text(Message::unassigned_key));
     m.press(key::enter);
     EXPECT_EQ(message_area(), blank(40));
+    m.press(platform::KeyWord{0x00E0});  // Alt with keypad 224: no character, no function
+    EXPECT_EQ(m.alarms(), alarms + 2);
+    EXPECT_EQ(message_area(), message_text(Message::unassigned_key));
+}
+
+TEST_F(EditingScreen, CtrlBackspaceIsTypedAsACharacter) {
+    open("ab\r\n");
+    m.press(key::enter);
+    m.press(platform::KeyWord{0x0E7F});
+    EXPECT_EQ(m.text(2, 7, 2), "⌂b");
+    m.press(key::f8);
+    EXPECT_EQ(m.file("notes.txt"), "\x7f" "b\r\n\x1a");
 }
 
 // The terminal sends only the cells that changed, so a typed character must change few cells:
