@@ -12,7 +12,7 @@ keys. Measured:
          the save to the end of the screen's answer. Both flush the file to disk (talvek syncs its
          temporary file before the rename; vim's 'fsync' is on by default).
 
-Usage: compare.py [--talvek PATH] [--sample FILE | --make-sample PATH] [--keys N] [--repeat R]
+Usage: compare.py [--talvek PATH] [--sample FILE | --sample-writer PATH] [--keys N] [--repeat R]
 Standard library only.
 """
 
@@ -332,8 +332,8 @@ def main():
     source = os.path.dirname(os.path.dirname(here))
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--talvek", default=os.path.join(source, "build", "talvek"))
-    parser.add_argument("--make-sample", default=os.path.join(source, "build", "make_sample"),
-                        help="the program that writes the sample text")
+    parser.add_argument("--sample-writer", default=os.path.join(source, "build", "write_sample_text"),
+                        help="the program that writes the sample text to its standard output")
     parser.add_argument("--sample", help="use this file instead of the generated sample text")
     parser.add_argument("--keys", type=int, default=2000, help="keys per CPU session (typing at most 1000)")
     parser.add_argument("--repeat", type=int, default=3, help="repetitions; the median is reported")
@@ -349,7 +349,8 @@ def main():
     sample = args.sample
     if sample is None:
         sample = os.path.join(root, "sample.txt")
-        subprocess.run([args.make_sample, sample], check=True)
+        with open(sample, "wb") as out:
+            subprocess.run([args.sample_writer], stdout=out, check=True)
     with open(sample, "rb") as f:
         lines = f.read().count(b"\n")
     print(f"sample: {lines} lines, {os.path.getsize(sample)} bytes; terminal 80 x 25, TERM=xterm-256color;"
