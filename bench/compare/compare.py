@@ -338,6 +338,8 @@ def main():
     parser.add_argument("--keys", type=int, default=2000, help="keys per CPU session (typing at most 1000)")
     parser.add_argument("--repeat", type=int, default=3, help="repetitions; the median is reported")
     parser.add_argument("--only", choices=["vim", "talvek"], help="measure one program alone")
+    parser.add_argument("--measures", default="open,keys,bytes,save",
+                        help="comma-separated: open, keys, bytes, save (default all)")
     args = parser.parse_args()
 
     for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
@@ -354,7 +356,7 @@ def main():
     with open(sample, "rb") as f:
         lines = f.read().count(b"\n")
     print(f"sample: {lines} lines, {os.path.getsize(sample)} bytes; terminal 80 x 25, TERM=xterm-256color;"
-          f" median of {args.repeat}", flush=True)
+          f" median of {args.repeat} (open {args.repeat * 5}, save {args.repeat * 3})", flush=True)
 
     vim = Vim() if args.only != "talvek" else None
     talvek = Talvek(args.talvek) if args.only != "vim" else None
@@ -366,17 +368,19 @@ def main():
     chars = min(args.keys, 1000)
     counts = {"down": args.keys, "pgdn": args.keys, "char": chars}
 
+    measures = set(args.measures.split(","))
     results = {}
     # Interleaved, so that a slow moment of the machine touches both programs alike.
-    for i in range(args.repeat):
-        if talvek:
-            results.setdefault("open_t", []).append(measure_open_talvek(talvek, root, sample))
-        if vim:
-            results.setdefault("open_v", []).append(measure_open_vim_es(vim, root, sample))
-            results.setdefault("open_vs", []).append(measure_open_vim_screen(vim, root, sample))
-    print("open measured", file=sys.stderr, flush=True)
+    if "open" in measures:
+        for i in range(args.repeat * 5):
+            if talvek:
+                results.setdefault("open_t", []).append(measure_open_talvek(talvek, root, sample))
+            if vim:
+                results.setdefault("open_v", []).append(measure_open_vim_es(vim, root, sample))
+                results.setdefault("open_vs", []).append(measure_open_vim_screen(vim, root, sample))
+        print("open measured", file=sys.stderr, flush=True)
     unanswered = {}
-    for kind in ("down", "pgdn", "char"):
+    for kind in ("down", "pgdn", "char") if "keys" in measures else ():
         for i in range(args.repeat):
             for program in (p for p in (talvek, vim) if p):
                 per_key, missed = measure_cpu_per_key(program, root, sample, kind, counts[kind], typing_line)
@@ -384,15 +388,21 @@ def main():
                 unanswered[(program.name, kind)] = unanswered.get((program.name, kind), 0) + missed
         print(f"{kind} measured", file=sys.stderr, flush=True)
     for program in (p for p in (talvek, vim) if p):
-        steady, first = measure_bytes_per_char(program, root, sample, typing_line)
-        results[(program.name, "bytes")] = steady
-        results[(program.name, "bytes_first")] = first
-        for i in range(args.repeat):
-            results.setdefault((program.name, "save"), []).append(measure_save(program, root, sample))
-    print("bytes and save measured", file=sys.stderr, flush=True)
+        if "bytes" in measures:
+            steady, first = measure_bytes_per_char(program, root, sample, typing_line)
+            results[(program.name, "bytes")] = steady
+            results[(program.name, "bytes_first")] = first
+    if "save" in measures:
+        for i in range(args.repeat * 3):
+            for program in (p for p in (talvek, vim) if p):
+                results.setdefault((program.name, "save"), []).append(measure_save(program, root, sample))
+        print("save measured", file=sys.stderr, flush=True)
 
     def med(key):
         return median(results[key]) if key in results else None
+
+    def least(key):
+        return min(results[key]) if key in results else None
 
     def one(key):
         return results.get(key)
@@ -407,8 +417,16 @@ def main():
         ("save of the changed text (fsync)", med(("talvek", "save")), med(("vim", "save")), "s", 0.5),
     ]
     print_table(rows)
+    best = [(label + " (best)", least(tk), least(vk)) for label, tk, vk in
+            (("open", "open_t", "open_v"), ("save", ("talvek", "save"), ("vim", "save")))]
+    for label, t, v in best:
+        if t is not None or v is not None:
+            r = ratio(t, v)
+            print(f"{label:<36}{show(t, 'ms'):>12}{show(v, 'ms'):>12}{(f'{r:.2f}' if r is not None else '-'):>8}")
     for program in (p for p in (talvek, vim) if p):
-        print(f"{program.name}: first typed char after entering sent {one((program.name, 'bytes_first'))} bytes")
+        if (program.name, "bytes_first") in results:
+            print(f"{program.name}: the first typed character after entering the data area sent"
+                  f" {one((program.name, 'bytes_first'))} bytes")
     missed = {k: v for k, v in unanswered.items() if v}
     if missed:
         print("keys without a screen answer (not paced):", missed)
