@@ -125,40 +125,49 @@ bool check_command(Editor& editor, const CommandEntry& entry, int after_word) {
     return true;
 }
 
-// d, m and c: start or go on marking, and for m and c take the target word.
+// d, m and c: start or go on marking, and for m and c take the target word. A refusal leaves
+// the marked range as it was before the submission.
 bool range_command(Editor& editor, const CommandEntry& entry, int after_word) {
     const Field field = field_of(editor);
     MarkedRange& range = editor.window.range;
+    const MarkedRange before = range;
     editor.flags.set(Flag::RANGE_MARKING);
     range.mark = entry.word[0];
     if (range.anchor == 0) {
         range.top_at_marking = editor.window.top_line;
         range.anchor = range.first = range.last = editor.window.current_line;
         range.active = true;
-        redraw_prefix(editor);
     }
+    auto refuse_keeping_range = [&](Message message, int cursor) {
+        range = before;
+        editor.flags.clear(Flag::RANGE_MARKING);
+        return refuse(editor, message, cursor);
+    };
+    auto accept_range = [&] {
+        if (before.anchor == 0 || before.mark != range.mark) redraw_prefix(editor);
+        show_mode(editor, static_cast<Mode>(entry.code));
+        return accept(editor, entry.code);
+    };
 
     int position = after_word;
     if (skip_blanks(field.text, field.end, position)) {
         WordSpan word;
         const auto target = look_up_word(field.text, field.end, position, target_words, word);
-        if (!target) return refuse(editor, Message::invalid_word, word.start);
+        if (!target) return refuse_keeping_range(Message::invalid_word, word.start);
+        if (skip_blanks(field.text, field.end, position)) return refuse_keeping_range(Message::trailing_text, position);
         range.target_offset = target_words[*target].offset;
-        if (skip_blanks(field.text, field.end, position)) return refuse(editor, Message::trailing_text, position);
         // From now on the range stays as it is and the cursor chooses the target.
         editor.flags.clear(Flag::RANGE_MARKING);
         editor.flags.set(Flag::RANGE_TARGET);
-        show_mode(editor, static_cast<Mode>(entry.code));
-        return accept(editor, entry.code);
+        return accept_range();
     }
 
     if (submitted_by_vertical_key(editor) || submitted_by_find_key(editor)) {
         editor.command.cursor = after_word + 1;
-        show_mode(editor, static_cast<Mode>(entry.code));
-        return accept(editor, entry.code);
+        return accept_range();
     }
     if (entry.code == command_code::delete_range) return accept(editor, entry.code);
-    return refuse(editor, Message::incomplete_command, after_word + 1);
+    return refuse_keeping_range(Message::incomplete_command, after_word + 1);
 }
 
 bool find_operands_refused(Editor& editor, const FindOperandsParse& parse) {

@@ -264,10 +264,21 @@ TEST_F(Parser, TheMarkedLineShowsTheMarkBesideItsNumber) {
 }
 
 TEST_F(Parser, RefusalsOfRangeCommandsKeepTheRangeAndOtherCommandsDropIt) {
+    // Refused before any range was marked: none is marked afterwards.
+    for (const char* refused : {"m", "c xyz", "m a b", "d 4"}) {
+        SCOPED_TRACE(refused);
+        EXPECT_FALSE(submit(refused));
+        EXPECT_EQ(range().anchor, 0);
+        EXPECT_FALSE(range().active);
+        EXPECT_FALSE(editor.flags.has(Flag::RANGE_MARKING));
+        EXPECT_EQ(headless.character(6, 1), 0x1B);  // the arrow follows the number: no mark
+    }
+
     EXPECT_TRUE(submit("d", Submit::down));
     ASSERT_EQ(range().anchor, 5);
     EXPECT_FALSE(submit("m xyz"));
     EXPECT_EQ(range().anchor, 5);
+    EXPECT_EQ(range().mark, 'd');
     EXPECT_FALSE(submit("d 4"));
     EXPECT_EQ(range().anchor, 5);
 

@@ -238,6 +238,15 @@ INSTANTIATE_TEST_SUITE_P(EveryStep, FailedSave,
                          testing::Values(Fault::create, Fault::first_write, Fault::later_write, Fault::short_write,
                                          Fault::commit, Fault::flush_to_disk, Fault::keeping_backup));
 
+TEST_F(Saving, ADirectoryThatIsGoneFailsTheSave) {
+    std::filesystem::create_directory(headless.dir() / "GONE");
+    name_file("C:\\GONE\\X.TXT");
+    std::filesystem::remove(headless.dir() / "GONE");
+    set_text({"text"});
+    EXPECT_FALSE(save_file(editor));
+    EXPECT_EQ(directory(), std::set<std::string>{});
+}
+
 TEST_F(Saving, AReadOnlyFileIsNotReplaced) {
     headless.write_file("PROG.C", "protected\r\n\x1a");
     std::filesystem::permissions(headless.dir() / "PROG.C", std::filesystem::perms::owner_read);
