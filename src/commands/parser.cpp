@@ -88,13 +88,6 @@ void forget_marked_range(Editor& editor) {
     editor.window.range.active = false;
 }
 
-// Forgets the marked range, redraws the prefix area and blanks the mode name.
-void drop_marked_range(Editor& editor) {
-    if (editor.window.range.anchor == 0 && !editor.window.range.active) return;
-    forget_marked_range(editor);
-    redraw_prefix(editor);
-    show_mode(editor, Mode::command);
-}
 
 // A bare line number: goes to the line, whatever key submitted the field. Always "carried out".
 bool go_to_line_number(Editor& editor) {
@@ -235,6 +228,13 @@ bool other_command(Editor& editor, const CommandEntry& entry, int after_word) {
 }
 
 }  // namespace
+
+void drop_marked_range(Editor& editor) {
+    if (editor.window.range.anchor == 0 && !editor.window.range.active) return;
+    forget_marked_range(editor);
+    redraw_prefix(editor);
+    show_mode(editor, Mode::command);
+}
 
 bool execute_command_field(Editor& editor) {
     left_trim_command_field(editor);
