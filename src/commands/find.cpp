@@ -164,6 +164,7 @@ void show_found(Editor& editor, Found found) {
     const int offset = raw_view(editor) || last <= window.window_width ? 0 : last - window.window_width;
     set_horizontal_offset(editor, offset);
     window.cursor_column = found.column - window.horizontal_offset;
+    show_position(editor);
     highlight_found_text(editor, found.column);
     editor.flags.set(Flag::FIND_HIGHLIGHT);
 
