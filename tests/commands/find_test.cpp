@@ -282,6 +282,32 @@ TEST_F(Find, F10ChangesTheFoundTextAndFindsTheNextOne) {
     EXPECT_EQ(m.file("notes.txt"), "xyz xyz\r\n\x1a");
 }
 
+TEST_F(Find, F10GrowingTheTextAtTheRightEdgeScrollsTheWindow) {
+    open(repeated('.', 70) + "ab\r\n");
+    command("ff ab abcde");
+    EXPECT_EQ(position(), at(1, 71));
+    m.press(key::f10);
+    // The cursor would pass column 73: the window scrolls by one instead.
+    EXPECT_EQ(position(), "1    /74  *");
+    EXPECT_EQ(m.cursor(), (platform::CursorPosition{2, 7 + 72}));
+    EXPECT_EQ(m.text(2, 74, 6), "..abcd") << "text column 2 on the first window column";
+    m.press(key::f8);
+    EXPECT_EQ(m.file("notes.txt"), repeated('.', 70) + "abcde\r\n\x1a");
+}
+
+TEST_F(Find, ALineStoredBelowTheLastFindIsSearchedBeforeWrapping) {
+    open("ab\r\nx\r\ny\r\n");
+    command("ff ab");
+    m.press(key::f9);
+    EXPECT_NE(message_area().find("not found"), std::string::npos);
+    m.press(key::down, 2);
+    m.type("ab");  // line 3 now holds one too; leaving it stores it
+    m.press(key::up);
+    m.press(key::home);
+    m.press(key::f9);
+    EXPECT_EQ(position(), at(3, 1)) << "not wrapped to line 1: line 3 was stored after the last find";
+}
+
 TEST_F(Find, F10WithAShorterOrEmptyReplacementClosesTheLineUp) {
     open("one, two, three\r\n");
     command("ff ', ' ''");
