@@ -13,17 +13,26 @@ constexpr int text_column = 2;
 constexpr int key_column = 4;     // keys listed under a sentence
 constexpr int meaning_column = 17; // what such a key does
 
-// A record would wrap into the next row if it ran past column 79.
-consteval bool fits_screen(std::span<const PackedLine> lines) {
-    for (const auto& line : lines) {
-        if (line.column + line.text.size() > 80) return false;
+// A record would wrap into the next row if it ran past column 79, and two records of one row
+// must not overwrite each other (a key running into its meaning).
+consteval bool laid_out_apart(std::span<const PackedLine> lines) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto& a = lines[i];
+        if (a.column + a.text.size() > 80) return false;
+        for (std::size_t j = i + 1; j < lines.size(); ++j) {
+            const auto& b = lines[j];
+            if (a.row != b.row) continue;
+            const bool apart = a.column + static_cast<int>(a.text.size()) < b.column ||
+                               b.column + static_cast<int>(b.text.size()) < a.column;
+            if (!apart) return false;
+        }
     }
     return true;
 }
 
 template <const auto& Lines>
 consteval auto pack() {
-    static_assert(fits_screen(Lines), "a help line runs past the right edge of the screen");
+    static_assert(laid_out_apart(Lines), "a help line runs past the screen edge or into another");
     return pack_lines<packed_size(Lines)>(Lines);
 }
 
@@ -33,6 +42,9 @@ constexpr PackedLine title(std::string_view text) {
 constexpr PackedLine line(int row, std::string_view text) { return {row, text_column, false, text}; }
 constexpr PackedLine key(int row, std::string_view keys) { return {row, key_column, false, keys}; }
 constexpr PackedLine meaning(int row, std::string_view text) { return {row, meaning_column, false, text}; }
+// The same for keys too long for the usual meaning column.
+constexpr int wide_meaning_column = 21;
+constexpr PackedLine wide_meaning(int row, std::string_view text) { return {row, wide_meaning_column, false, text}; }
 
 // --- the menu ---
 
@@ -284,15 +296,15 @@ constexpr PackedLine insert_lines[] = {
     line(7, "Every line keeps marks of how it came into the text and how it was changed"),
     line(8, "since the file was opened:"),
     key(9, "added"),
-    meaning(9, "typed with F6 or Shift+F6, or split off with F7"),
+    wide_meaning(9, "typed with F6 or Shift+F6, or split off with F7"),
     key(10, "added by copy"),
-    meaning(10, "made by c or F5"),
+    wide_meaning(10, "made by c or F5"),
     key(11, "inserted"),
-    meaning(11, "came from a file inserted with i or ia"),
+    wide_meaning(11, "came from a file inserted with i or ia"),
     key(12, "changed"),
-    meaning(12, "edited, or changed by a find command"),
+    wide_meaning(12, "edited, or changed by a find command"),
     key(13, "moved"),
-    meaning(13, "moved with m"),
+    wide_meaning(13, "moved with m"),
     key(15, "t"),
     meaning(15, "goes to the next line that carries a mark and shows its marks"),
     meaning(16, "on the bottom row; Enter again goes on to the one after it. At"),
@@ -411,15 +423,15 @@ constexpr PackedLine terminal_lines[] = {
     title("KEYS IN A TERMINAL"),
     line(3, "TALVEK reads the keys of a PC keyboard. In a terminal window:"),
     key(5, "Alt+1 to Alt+0"),
-    meaning(5, "give F1 to F10, for terminals that keep some function"),
-    meaning(6, "keys for themselves (F1, F10, F11)"),
+    wide_meaning(5, "give F1 to F10, for terminals that keep some function"),
+    wide_meaning(6, "keys for themselves (F1, F10, F11)"),
     key(7, "Shift+F1..F10"),
-    meaning(7, "and Ctrl+F1 need a terminal that passes them on"),
+    wide_meaning(7, "and Ctrl+F1 need a terminal that passes them on"),
     key(8, "Ctrl+letters"),
-    meaning(8, "are keys of the editor (Ctrl+C and Ctrl+Z too): in the text"),
-    meaning(9, "they act as Enter, in the command field they clear it"),
+    wide_meaning(8, "are keys of the editor (Ctrl+C and Ctrl+Z too): in the text"),
+    wide_meaning(9, "they act as Enter, in the command field they clear it"),
     key(10, "F11, F12"),
-    meaning(10, "have no function; a message says so"),
+    wide_meaning(10, "have no function; a message says so"),
     line(12, "Under tmux, set escape-time 10 and extended-keys on, so that Esc comes at once"),
     line(13, "and the Shift and Ctrl keys reach TALVEK."),
     line(15, "Typed characters become characters of code page 437; one that has no place"),
