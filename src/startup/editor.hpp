@@ -4,6 +4,7 @@
 #include "console/console_state.hpp"
 #include "console/window.hpp"
 #include "console/working_copy.hpp"
+#include "editing/adding_state.hpp"
 #include "files/load_state.hpp"
 #include "platform/machine.hpp"
 #include "settings/settings_record.hpp"
@@ -31,6 +32,7 @@ struct Editor {
     WorkingCopy working{};
     LineStore store{machine.memory, flags};
     LoadState load{};
+    AddingState adding{};
 };
 
 }  // namespace talvek
