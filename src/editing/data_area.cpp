@@ -3,11 +3,8 @@
 #include <array>
 #include <optional>
 
-<<<<<<< HEAD
-#include "console/current_line.hpp"
-=======
 #include "commands/find.hpp"
->>>>>>> main
+#include "console/current_line.hpp"
 #include "console/display.hpp"
 #include "console/messages.hpp"
 #include "editing/adding.hpp"
