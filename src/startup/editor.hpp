@@ -1,9 +1,11 @@
 #pragma once
 // The editor's whole state, in one object passed to every operation together with the machine.
+#include "commands/search_state.hpp"
 #include "console/command_field.hpp"
 #include "console/console_state.hpp"
 #include "console/window.hpp"
 #include "console/working_copy.hpp"
+#include "editing/adding_state.hpp"
 #include "files/load_state.hpp"
 #include "platform/machine.hpp"
 #include "settings/settings_record.hpp"
@@ -32,6 +34,8 @@ struct Editor {
     WorkingCopy working{};
     LineStore store{machine.memory, flags};
     LoadState load{};
+    SearchState search{};
+    AddingState adding{};
     AsciiChartState chart{};
 };
 
