@@ -5,6 +5,7 @@
 #include "console/window.hpp"
 #include "console/working_copy.hpp"
 #include "files/load_state.hpp"
+#include "files/print_state.hpp"
 #include "platform/machine.hpp"
 #include "settings/settings_record.hpp"
 #include "startup/file_state.hpp"
@@ -31,6 +32,7 @@ struct Editor {
     WorkingCopy working{};
     LineStore store{machine.memory, flags};
     LoadState load{};
+    PrintState print{};
 };
 
 }  // namespace talvek
