@@ -1,9 +1,11 @@
 #pragma once
 // The editor's whole state, in one object passed to every operation together with the machine.
+#include "commands/search_state.hpp"
 #include "console/command_field.hpp"
 #include "console/console_state.hpp"
 #include "console/window.hpp"
 #include "console/working_copy.hpp"
+#include "editing/adding_state.hpp"
 #include "files/load_state.hpp"
 #include "files/print_state.hpp"
 #include "platform/machine.hpp"
@@ -33,6 +35,8 @@ struct Editor {
     LineStore store{machine.memory, flags};
     LoadState load{};
     PrintState print{};
+    SearchState search{};
+    AddingState adding{};
 };
 
 }  // namespace talvek
