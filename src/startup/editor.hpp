@@ -10,6 +10,7 @@
 #include "files/print_state.hpp"
 #include "platform/machine.hpp"
 #include "settings/settings_record.hpp"
+#include "settings/settings_screen.hpp"
 #include "startup/file_state.hpp"
 #include "startup/flags.hpp"
 #include "startup/startup_env.hpp"
@@ -39,6 +40,7 @@ struct Editor {
     SearchState search{};
     AddingState adding{};
     AsciiChartState chart{};
+    SettingsScreenState settings_screen{};
 };
 
 }  // namespace talvek
