@@ -177,7 +177,6 @@ private:
         put('"');
         const auto typed = std::span<const std::uint8_t>(name).first(trimmed_length(name));
         for (const std::uint8_t c : typed) put(c);
-        put('"');
         for (const char c : what) put(static_cast<std::uint8_t>(c));
         sound_alarm(editor_);
         message_shown_ = true;
