@@ -8,6 +8,7 @@
 
 #include "console/messages.hpp"
 #include "startup/editor.hpp"
+#include "text/stored_form.hpp"
 
 namespace talvek {
 namespace {
@@ -33,8 +34,8 @@ constexpr std::array<ByteKind, 256> byte_kinds = [] {
     return kinds;
 }();
 
-// Eight bytes at a time: only bytes below 0Eh (tab, line ends, control bytes, and VT and FF,
-// which the byte-wise loop then takes as characters) stop the copying of a line's text.
+// Eight bytes at a time (little-endian only): runs of ordinary characters and single blanks,
+// the bulk of any text, are stored as they are.
 constexpr std::uint64_t each_byte = 0x0101010101010101ull;
 constexpr std::uint64_t top_bits = 0x8080808080808080ull;
 
@@ -49,15 +50,27 @@ constexpr bool holds_byte_below_0e(std::uint64_t eight) {
     return ((eight - each_byte * 0x0E) & ~eight & top_bits) != 0;
 }
 
-// The top bit of every byte that is not a blank.
-constexpr std::uint64_t non_blank_marks(std::uint64_t eight) {
+// The top bit of every blank.
+constexpr std::uint64_t blank_marks(std::uint64_t eight) {
     const std::uint64_t differs = eight ^ (each_byte * ' ');
-    return (((differs & ~top_bits) + ~top_bits) | differs) & top_bits;
+    return ~((((differs & ~top_bits) + ~top_bits) | differs)) & top_bits;
 }
 
-// Text: lines are gathered one at a time and stored as soon as they end. The line holds its first
-// `max_length` columns, blanks included; what lies past them is only counted. The line's length
-// is kept up to its last non-blank character, which drops the trailing blanks.
+// Whether the eight bytes are stored as they are after `blanks_before` held-back blanks:
+// no tab, line end, control byte or character from 80h up (those stop the copying, and VT and
+// FF, which the byte-wise loop takes as characters), and blanks only single ones inside.
+constexpr bool stored_as_they_are(std::uint64_t eight, bool blanks_before) {
+    if (holds_byte_below_0e(eight) || (eight & top_bits) != 0) return false;
+    const std::uint64_t blanks = blank_marks(eight);
+    const std::uint64_t last_byte = 0x80ull << 56;
+    const std::uint64_t first_byte = blanks_before ? 0x80ull : 0;
+    return (blanks & ((blanks >> 8) | last_byte | first_byte)) == 0;
+}
+
+// Text: each line is written in its stored form as it is read, straight to the line store's fill
+// point when there is room for the longest encoding, otherwise into a buffer of its own that the
+// store then places. The line holds its first `max_length` columns; what lies past them is only
+// counted. Blanks are held back until a character follows, which drops the trailing blanks.
 class TextBuilder {
 public:
     TextBuilder(Editor& editor, std::uint8_t origin)
@@ -67,46 +80,27 @@ public:
     BuildStop feed(std::span<const std::uint8_t> bytes) {
         const std::uint8_t* at = bytes.data();
         const std::uint8_t* const end = at + bytes.size();
-        std::uint8_t* const line = line_.data();
         const std::int64_t max = max_length_;
-        // Kept in locals in the loop: stores into the line could otherwise alias the members.
+        // Kept in locals in the loop: stores through the writer could otherwise alias the members.
         std::int64_t column = column_;
-        std::ptrdiff_t length = length_;
         bool at_line_start = at_line_start_;
+        StoredTextWriter text = text_;
         const auto keep = [&] {
             column_ = column;
-            length_ = length;
             at_line_start_ = at_line_start;
+            text_ = text;
         };
         while (at != end) {
             if (at_line_start) {
                 while (at != end && (*at == line_feed || *at == ctrl_z)) ++at;
                 if (at == end) break;
                 at_line_start = false;
+                text = start_line();
             }
-            // Characters and blanks inside the maximum line length, the bulk of any text.
             if (column < max) {
-                const std::uint8_t* const limit = at + std::min<std::int64_t>(end - at, max - column);
-                std::uint8_t* to = line + column;
-                const std::uint8_t* const from = at;
-                if constexpr (std::endian::native == std::endian::little) {
-                    while (limit - at >= 8) {
-                        const std::uint64_t eight = load_eight(at);
-                        if (holds_byte_below_0e(eight)) break;
-                        std::memcpy(to, at, 8);
-                        if (const std::uint64_t marks = non_blank_marks(eight); marks != 0) {
-                            length = (to - line) + (63 - std::countl_zero(marks)) / 8 + 1;
-                        }
-                        at += 8;
-                        to += 8;
-                    }
-                }
-                while (at != limit && byte_kinds[*at] <= ByteKind::blank) {
-                    const std::uint8_t b = *at++;
-                    *to++ = b;
-                    if (b != ' ') length = to - line;
-                }
-                column += at - from;
+                column += write_kept_columns(text, at, at + std::min<std::int64_t>(end - at, max - column));
+            } else {
+                at = skip_past_limit(at, end, column);
             }
             if (at == end) break;
             switch (byte_kinds[*at++]) {
@@ -116,9 +110,8 @@ public:
                 break;
             case ByteKind::tab: {
                 const std::int64_t stop = column + tab_width - column % tab_width;
-                for (; column < stop; ++column) {
-                    if (column < max) line[column] = ' ';
-                }
+                if (column < max) text.blanks(static_cast<std::size_t>(std::min(stop, max) - column));
+                column = stop;
                 break;
             }
             case ByteKind::line_end: {
@@ -126,7 +119,6 @@ public:
                 const BuildStop stop = end_line();
                 if (stop != BuildStop::complete) return stop;
                 column = 0;
-                length = 0;
                 at_line_start = true;
                 break;
             }
@@ -142,16 +134,62 @@ public:
     BuildStop finish() { return at_line_start_ ? BuildStop::complete : end_line(); }
 
 private:
+    // Characters and blanks from `at` up to `limit` or the first byte of another kind; returns
+    // the columns they take, `at` left on the byte that stopped them.
+    static std::int64_t write_kept_columns(StoredTextWriter& text, const std::uint8_t*& at,
+                                           const std::uint8_t* const limit) {
+        const std::uint8_t* const from = at;
+        for (;;) {
+            if constexpr (std::endian::native == std::endian::little) {
+                while (limit - at >= 8 && stored_as_they_are(load_eight(at), text.holds_blanks())) {
+                    text.eight_as_they_are(at);
+                    at += 8;
+                }
+            }
+            // A few bytes one at a time, then eight at a time again.
+            const std::uint8_t* const pause = at + std::min<std::ptrdiff_t>(limit - at, 8);
+            while (at != pause) {
+                const std::uint8_t b = *at;
+                const ByteKind kind = byte_kinds[b];
+                if (kind == ByteKind::character) text.character(b);
+                else if (kind == ByteKind::blank) text.blanks(1);
+                else return at - from;
+                ++at;
+            }
+            if (at == limit) return at - from;
+        }
+    }
+
+    // Past the maximum line length bytes are only counted, up to the next tab, line end or
+    // control byte (all below 0Eh).
+    static const std::uint8_t* skip_past_limit(const std::uint8_t* at, const std::uint8_t* const end,
+                                               std::int64_t& column) {
+        const std::uint8_t* const from = at;
+        if constexpr (std::endian::native == std::endian::little) {
+            while (end - at >= 8 && !holds_byte_below_0e(load_eight(at))) at += 8;
+        }
+        column += at - from;
+        return at;
+    }
+
+    // A writer for the next line: at the fill point when the longest encoding fits there.
+    StoredTextWriter start_line() {
+        const std::span<std::uint8_t> space = editor_.store.fill_space();
+        direct_ = space.size() >= 2 * static_cast<std::size_t>(max_length_) + stored::terminator_bytes;
+        return StoredTextWriter(direct_ ? space.data() : encoded_.data());
+    }
+
     BuildStop end_line() {
         const auto kept = static_cast<int>(std::min<std::int64_t>(column_, max_length_));
         LineStore& store = editor_.store;
         store.raise_longest_line_length(kept);
         if (column_ > max_length_ && editor_.file.truncated_lines < UINT16_MAX) ++editor_.file.truncated_lines;
-        const auto text = std::span<const std::uint8_t>(line_).first(static_cast<std::size_t>(length_));
         at_line_start_ = true;
         column_ = 0;
-        length_ = 0;
-        switch (store.store_new_line(text, origin_)) {
+        const std::size_t length = text_.length();
+        const StoreFailure failure = direct_ ? store.add_line_at_fill_point(length, origin_)
+                                             : store.store_encoded_line(std::span(encoded_).first(length), origin_);
+        switch (failure) {
         case StoreFailure::none: return BuildStop::complete;
         case StoreFailure::table_full: return BuildStop::table_full;
         case StoreFailure::out_of_memory: return BuildStop::out_of_memory;
@@ -163,9 +201,10 @@ private:
     std::uint8_t origin_;
     int max_length_;
     bool at_line_start_ = true;
-    std::int64_t column_ = 0;  // columns read in the current line, however long it grows
-    std::ptrdiff_t length_ = 0;  // characters held, up to the last non-blank one
-    std::array<std::uint8_t, talvek::max_line_length> line_{};
+    bool direct_ = false;        // the line is being written at the store's fill point
+    std::int64_t column_ = 0;    // columns read in the current line, however long it grows
+    StoredTextWriter text_{};    // the current line's stored form
+    std::array<std::uint8_t, longest_encoding> encoded_;  // a line that goes elsewhere
 };
 
 // Raw view: every byte, whatever its value, goes into 72-byte records.

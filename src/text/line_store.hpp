@@ -118,6 +118,14 @@ public:
     StoreFailure replace_line(std::uint16_t line, std::span<const std::uint8_t> characters);
     StoreFailure store_new_line(std::span<const std::uint8_t> characters, std::uint8_t origin);
     StoreFailure store_raw_record(std::span<const std::uint8_t> bytes, std::uint8_t origin);
+    // store_new_line for text already in its stored form (StoredTextWriter).
+    StoreFailure store_encoded_line(std::span<const std::uint8_t> encoded, std::uint8_t origin);
+    // The line builder writes a line's stored form straight to the fill point: fill_space() is
+    // the free part of the fill block, empty when the next line has to take a new text block
+    // first. When it held `length` + 4 bytes, add_line_at_fill_point stores the `length` bytes
+    // written there as a new line, exactly as store_new_line would have.
+    std::span<std::uint8_t> fill_space();
+    StoreFailure add_line_at_fill_point(std::size_t length, std::uint8_t origin);
 
     LineMarks line_marks(std::uint16_t line) const;
     void set_line_mark(std::uint16_t line, std::uint8_t alteration_bits);
