@@ -6,6 +6,10 @@
 #include <cstring>
 #include <optional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "console/messages.hpp"
 #include "startup/editor.hpp"
 #include "text/stored_form.hpp"
@@ -34,37 +38,38 @@ constexpr std::array<ByteKind, 256> byte_kinds = [] {
     return kinds;
 }();
 
-// Eight bytes at a time (little-endian only): runs of ordinary characters and single blanks,
-// the bulk of any text, are stored as they are.
-constexpr std::uint64_t each_byte = 0x0101010101010101ull;
-constexpr std::uint64_t top_bits = 0x8080808080808080ull;
+// The bulk of any text is runs of ordinary characters (0Eh-7Fh) with single blanks between
+// them: such a run is stored as it is, so it is found a vector at a time and copied whole.
+// Tab, line ends, control bytes and VT, FF (all below 0Eh), characters from 80h up and a blank
+// beside another blank end the run; the byte-wise path takes them.
+constexpr std::uint8_t first_ordinary = 0x0E;
 
-std::uint64_t load_eight(const std::uint8_t* at) {
-    std::uint64_t eight;
-    std::memcpy(&eight, at, 8);
-    return eight;
+constexpr bool ends_plain_run(const std::uint8_t* at, std::size_t i, std::size_t count) {
+    const std::uint8_t b = at[i];
+    return b < first_ordinary || b >= 0x80 || (b == ' ' && i + 1 < count && at[i + 1] == ' ');
 }
 
-// Whether any byte is below 0Eh (never wrong when none is, which is all that matters here).
-constexpr bool holds_byte_below_0e(std::uint64_t eight) {
-    return ((eight - each_byte * 0x0E) & ~eight & top_bits) != 0;
-}
-
-// The top bit of every blank.
-constexpr std::uint64_t blank_marks(std::uint64_t eight) {
-    const std::uint64_t differs = eight ^ (each_byte * ' ');
-    return ~((((differs & ~top_bits) + ~top_bits) | differs)) & top_bits;
-}
-
-// Whether the eight bytes are stored as they are after `blanks_before` held-back blanks:
-// no tab, line end, control byte or character from 80h up (those stop the copying, and VT and
-// FF, which the byte-wise loop takes as characters), and blanks only single ones inside.
-constexpr bool stored_as_they_are(std::uint64_t eight, bool blanks_before) {
-    if (holds_byte_below_0e(eight) || (eight & top_bits) != 0) return false;
-    const std::uint64_t blanks = blank_marks(eight);
-    const std::uint64_t last_byte = 0x80ull << 56;
-    const std::uint64_t first_byte = blanks_before ? 0x80ull : 0;
-    return (blanks & ((blanks >> 8) | last_byte | first_byte)) == 0;
+// The length of the run at `at` (at most `count` bytes) that is stored as it is: up to the
+// first byte that ends it, or the first of two blanks.
+std::size_t plain_run_length(const std::uint8_t* at, std::size_t count) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i ordinary = _mm_set1_epi8(static_cast<char>(first_ordinary));
+    const __m128i blank = _mm_set1_epi8(' ');
+    unsigned blank_before = 0;  // the last byte of the previous vector was a blank
+    for (; count - i >= 16; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i));
+        // A signed compare: bytes from 80h up are negative, so they are "below 0Eh" too.
+        const auto special = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, ordinary)));
+        const auto blanks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, blank)));
+        if (blank_before & blanks) return i - 1;
+        if (const unsigned stops = special | (blanks & (blanks >> 1))) return i + static_cast<unsigned>(std::countr_zero(stops));
+        blank_before = blanks >> 15;
+    }
+    if (blank_before && i < count && at[i] == ' ') return i - 1;
+#endif
+    while (i < count && !ends_plain_run(at, i, count)) ++i;
+    return i;
 }
 
 // Text: each line is written in its stored form as it is read, straight to the line store's fill
@@ -139,35 +144,34 @@ private:
     static std::int64_t write_kept_columns(StoredTextWriter& text, const std::uint8_t*& at,
                                            const std::uint8_t* const limit) {
         const std::uint8_t* const from = at;
-        for (;;) {
-            if constexpr (std::endian::native == std::endian::little) {
-                while (limit - at >= 8 && stored_as_they_are(load_eight(at), text.holds_blanks())) {
-                    text.eight_as_they_are(at);
-                    at += 8;
-                }
-            }
-            // A few bytes one at a time, then eight at a time again.
-            const std::uint8_t* const pause = at + std::min<std::ptrdiff_t>(limit - at, 8);
-            while (at != pause) {
-                const std::uint8_t b = *at;
-                const ByteKind kind = byte_kinds[b];
-                if (kind == ByteKind::character) text.character(b);
-                else if (kind == ByteKind::blank) text.blanks(1);
-                else return at - from;
+        while (at != limit) {
+            if (*at == ' ') {  // blanks join the run held back
+                text.blanks(1);
                 ++at;
+                continue;
             }
-            if (at == limit) return at - from;
+            std::size_t run = plain_run_length(at, static_cast<std::size_t>(limit - at));
+            if (run > 0) {
+                // A blank at the end of the run may start a run or be a trailing blank.
+                if (at[run - 1] == ' ') --run;
+                text.as_they_are(at, run);
+                at += run;
+                continue;
+            }
+            const std::uint8_t b = *at;
+            if (byte_kinds[b] != ByteKind::character) break;
+            text.character(b);
+            ++at;
         }
+        return at - from;
     }
 
     // Past the maximum line length bytes are only counted, up to the next tab, line end or
-    // control byte (all below 0Eh).
+    // control byte.
     static const std::uint8_t* skip_past_limit(const std::uint8_t* at, const std::uint8_t* const end,
                                                std::int64_t& column) {
         const std::uint8_t* const from = at;
-        if constexpr (std::endian::native == std::endian::little) {
-            while (end - at >= 8 && !holds_byte_below_0e(load_eight(at))) at += 8;
-        }
+        while (at != end && *at >= first_ordinary) ++at;
         column += at - from;
         return at;
     }

@@ -78,12 +78,23 @@ public:
             *out_++ = c;
         }
     }
-    // Exactly eight characters, none needing an escape, whose blanks are single ones (no blank
-    // beside another, none at either end), so they are stored as they are.
-    void eight_as_they_are(const std::uint8_t* from) {
+    // `count` (at least 1) characters stored as they are: none needs an escape, and their
+    // blanks are single ones, none at either end.
+    void as_they_are(const std::uint8_t* from, std::size_t count) {
         if (pending_ != 0) write_blanks();
-        std::memcpy(out_, from, 8);
-        out_ += 8;
+        // Pieces that overlap rather than a byte loop or a call: most runs are short.
+        if (count >= 8) {
+            for (std::size_t i = 0; i + 8 < count; i += 8) std::memcpy(out_ + i, from + i, 8);
+            std::memcpy(out_ + count - 8, from + count - 8, 8);
+        } else if (count >= 4) {
+            std::memcpy(out_, from, 4);
+            std::memcpy(out_ + count - 4, from + count - 4, 4);
+        } else {
+            out_[0] = from[0];
+            out_[count / 2] = from[count / 2];
+            out_[count - 1] = from[count - 1];
+        }
+        out_ += count;
     }
     // Bytes written so far, without the blanks held back.
     std::size_t length() const { return static_cast<std::size_t>(out_ - start_); }
