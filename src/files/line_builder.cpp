@@ -99,6 +99,11 @@ public:
             if (at_line_start) {
                 while (at != end && (*at == line_feed || *at == ctrl_z)) ++at;
                 if (at == end) break;
+                if (const std::ptrdiff_t taken = store_short_line(at, end); taken != 0) {
+                    if (taken < 0) return stop_for(store_failure_);
+                    at += taken;
+                    continue;
+                }
                 at_line_start = false;
                 text = start_line();
             }
@@ -176,6 +181,64 @@ private:
         return at;
     }
 
+    // Most lines of a source text are short: a few tabs, characters and single blanks, a line
+    // end. Such a line starting at `at` is stored whole here, straight from two vectors of its
+    // bytes. Returns the bytes taken including the line end; 0 when the line is of another kind
+    // (nothing is stored then, and the byte-wise path reads it); -1 when the store refused it.
+    std::ptrdiff_t store_short_line(const std::uint8_t* at, const std::uint8_t* end) {
+#if defined(__SSE2__)
+        constexpr int window = 32;
+        if (end - at < window) return 0;
+        const std::span<std::uint8_t> space = editor_.store.fill_space();
+        if (space.size() < 2 * static_cast<std::size_t>(max_length_) + stored::terminator_bytes) return 0;
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16));
+        const auto mask = [&](auto compare) {
+            return static_cast<std::uint32_t>(_mm_movemask_epi8(compare(low))) |
+                   static_cast<std::uint32_t>(_mm_movemask_epi8(compare(high))) << 16;
+        };
+        const __m128i ordinary = _mm_set1_epi8(static_cast<char>(first_ordinary));
+        // A signed compare: bytes from 80h up are negative, so they are "below 0Eh" too.
+        const std::uint32_t special = mask([&](__m128i v) { return _mm_cmplt_epi8(v, ordinary); });
+        const std::uint32_t tabs = mask([](__m128i v) { return _mm_cmpeq_epi8(v, _mm_set1_epi8('\t')); });
+        const std::uint32_t blanks = mask([](__m128i v) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(' ')); });
+        const std::uint32_t line_ends = mask([](__m128i v) {
+            return _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
+        });
+        const int leading_tabs = std::countr_zero(~tabs);
+        if (leading_tabs > 15) return 0;  // their blanks would take more than one run byte
+        const std::uint32_t after_tabs = special & (~0u << leading_tabs);
+        if (after_tabs == 0) return 0;
+        const int line_end = std::countr_zero(after_tabs);
+        if ((line_ends >> line_end & 1) == 0) return 0;
+        const int characters = line_end - leading_tabs;
+        const std::int64_t columns = std::int64_t{leading_tabs} * tab_width + characters;
+        if (columns > max_length_) return 0;
+        const std::uint32_t body = ((1u << characters) - 1) << leading_tabs;
+        // Blanks must be single ones: not two together, not next to the tabs' blanks, not
+        // trailing.
+        const std::uint32_t edges = (leading_tabs > 0 ? 1u << leading_tabs : 0) | 1u << (line_end - 1);
+        if (characters > 0 && (blanks & ((blanks >> 1) | edges) & body) != 0) return 0;
+
+        std::size_t length = 0;
+        if (characters > 0) {
+            StoredTextWriter text(space.data());
+            text.blanks(static_cast<std::size_t>(leading_tabs) * tab_width);
+            text.as_they_are(at + leading_tabs, static_cast<std::size_t>(characters));
+            length = text.length();
+        }
+        LineStore& store = editor_.store;
+        store.raise_longest_line_length(static_cast<int>(columns));
+        store_failure_ = store.add_line_at_fill_point(length, origin_);
+        if (store_failure_ != StoreFailure::none) return -1;
+        return line_end + 1;
+#else
+        (void)at;
+        (void)end;
+        return 0;
+#endif
+    }
+
     // A writer for the next line: at the fill point when the longest encoding fits there.
     StoredTextWriter start_line() {
         const std::span<std::uint8_t> space = editor_.store.fill_space();
@@ -193,6 +256,10 @@ private:
         const std::size_t length = text_.length();
         const StoreFailure failure = direct_ ? store.add_line_at_fill_point(length, origin_)
                                              : store.store_encoded_line(std::span(encoded_).first(length), origin_);
+        return stop_for(failure);
+    }
+
+    static BuildStop stop_for(StoreFailure failure) {
         switch (failure) {
         case StoreFailure::none: return BuildStop::complete;
         case StoreFailure::table_full: return BuildStop::table_full;
@@ -208,6 +275,7 @@ private:
     bool direct_ = false;        // the line is being written at the store's fill point
     std::int64_t column_ = 0;    // columns read in the current line, however long it grows
     StoredTextWriter text_{};    // the current line's stored form
+    StoreFailure store_failure_ = StoreFailure::none;  // why the store refused a short line
     std::array<std::uint8_t, longest_encoding> encoded_;  // a line that goes elsewhere
 };
 

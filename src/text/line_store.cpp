@@ -232,13 +232,9 @@ StoreFailure LineStore::store_encoded_line(std::span<const std::uint8_t> encoded
     return StoreFailure::none;
 }
 
-std::span<std::uint8_t> LineStore::fill_space() {
-    if (text_blocks_ == 0 || fill_offset_ >= fill_limit_) return {};
-    return text_[fill_block()].subspan(fill_offset_);
-}
-
-// The same steps as store_encoded_line once the room is known to be there.
-StoreFailure LineStore::add_line_at_fill_point(std::size_t length, std::uint8_t origin) {
+// The same steps as store_encoded_line once the room is known to be there; here the line may
+// need a new table block, or find the table full.
+StoreFailure LineStore::add_line_at_fill_point_slowly(std::size_t length, std::uint8_t origin) {
     LineEntry line{{origin, 0}, 0, 0};
     std::uint32_t stored_bytes = 0;
     if (length > 0) {
