@@ -150,8 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"p2", Submit::enter, false, 0, 2, pending},
         CommandCase{"p2", Submit::down, false, 0, 2, pending},
         CommandCase{"pf3", Submit::enter, false, 0, 3, pending},
-        CommandCase{"i", Submit::enter, false, 0, 1, pending},
-        CommandCase{"ia notes.txt", Submit::enter, false, 0, 2, pending}));
+        CommandCase{"i nofile.txt", Submit::enter, false, 0, 1, "File not found"},
+        CommandCase{"ia notes.txt", Submit::enter, false, 0, 2, "File not found"}));
 
 TEST_F(Parser, ALineNumberGoesToTheLineAndClearsTheField) {
     struct Case {
@@ -316,7 +316,7 @@ TEST_F(Parser, TheFindForARangeSubmittedWithF9IsNotBuiltYetAndSaysSo) {
 }
 
 TEST_F(Parser, DispatchingACommandThatIsNotBuiltYetSaysSoAndChangesNothing) {
-    for (const int code : {3, 4, 5, 6, 7, 8, 9}) {
+    for (const int code : {7, 8, 9}) {
         SCOPED_TRACE(code);
         editor.flags.clear(Flag::MESSAGE_SHOWN);
         editor.file.command_code = code;
@@ -386,11 +386,12 @@ TEST_F(CommandScreen, ARefusalKeepsTheTextAndPutsTheCursorOnTheOffendingCharacte
     EXPECT_EQ(message_area(), std::string(40, ' '));
 }
 
-TEST_F(CommandScreen, ACommandNotBuiltYetSaysSoAndTheTextStays) {
+TEST_F(CommandScreen, DWithoutAMarkedRangeDeletesTheCurrentLineAndClearsTheField) {
     enter_command("d");
-    EXPECT_NE(message_area().find("Not available now"), std::string::npos);
-    EXPECT_EQ(machine.text(0, 62, 18), "TOTAL LINES: 40   ");
-    EXPECT_EQ(machine.text(1, 9, 1), "d");
+    EXPECT_NE(message_area().find("Lines deleted: 1"), std::string::npos);
+    EXPECT_EQ(machine.text(0, 62, 18), "TOTAL LINES: 39   ");
+    EXPECT_EQ(machine.text(2, 7, 6), "line 2");
+    EXPECT_EQ(machine.text(1, 9, 1), " ");
 }
 
 }  // namespace
