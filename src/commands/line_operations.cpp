@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/command_input.hpp"
 #include "console/current_line.hpp"
 #include "console/display.hpp"
 #include "editing/movement.hpp"
@@ -83,6 +84,7 @@ Message message_for(StoreFailure failure) {
 void redraw_screen(Editor& editor) {
     draw_frame(editor);
     render_header(editor);
+    draw_command_field(editor);
     show_line(editor);
     show_mode(editor, Mode::command);
 }
