@@ -1,10 +1,10 @@
 #include "commands/parser.hpp"
 
-#include "commands/line_operations.hpp"
-
 #include <algorithm>
 #include <span>
 
+#include "commands/find.hpp"
+#include "commands/line_operations.hpp"
 #include "console/command_input.hpp"
 #include "console/current_line.hpp"
 #include "console/display.hpp"
@@ -18,6 +18,8 @@ namespace {
 // Operations that the commands start and that are built elsewhere. Each is reached through one
 // function here, so that wiring an operation in touches one place. Until an operation exists it
 // says so on the message row and changes nothing.
+
+constexpr std::uint8_t shift_f9_scan = 0x5C;
 
 void command_not_available(Editor& editor) { show_message(editor, Message::not_available); }
 
@@ -68,11 +70,11 @@ void run_next_changed_line(Editor& editor) {
     }
     show_pending_message(editor);
 }
-void run_find(Editor& editor) { command_not_available(editor); }
-// The find for a range command submitted with F9: a find that finds nothing clears the flag.
+
+void run_find(Editor& editor) { find_for_command(editor); }
+// The find for a range command submitted with F9 (forward) or Shift+F9 (backward).
 void run_find_extending_range(Editor& editor) {
-    editor.flags.clear(Flag::FIND_HIGHLIGHT);
-    command_not_available(editor);
+    find_extending_range(editor, editor.command.submitting_scan == shift_f9_scan);
 }
 
 // i and ia: `name` is empty when the file is to be chosen from the file selection list. Done,
@@ -94,9 +96,8 @@ void run_print(Editor& editor, int /*code*/) { command_not_available(editor); }
 
 // A find command with its operands parsed. True when a find is now pending for the main loop;
 // false when the command is complete (change all) or was refused.
-bool accept_find_command(Editor& editor, const CommandEntry& /*entry*/, const FindOperands& /*operands*/) {
-    command_not_available(editor);
-    return false;
+bool accept_find_command(Editor& editor, const CommandEntry& entry, const FindOperands& operands) {
+    return take_find_command(editor, entry, operands);
 }
 
 struct DispatchEntry {

@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 
+#include "commands/find.hpp"
 #include "console/display.hpp"
 #include "console/messages.hpp"
 #include "editing/dispatch.hpp"
@@ -100,11 +101,15 @@ Step end_code(Editor& editor, KeyWord) {
     return Step::position;
 }
 
-// Searching again needs the find; until it is there the key stores the line and says so.
-Step search_code(Editor& editor, KeyWord) {
+// F9 and Shift+F9 (and F10 after its change, reported as F9): the line is stored, then the
+// search goes on from the cursor.
+Step search_code(Editor& editor, KeyWord key) {
     editor.flags.set(Flag::LEAVE_LINE);
     store_current_line(editor);
-    show_message(editor, Message::not_available);
+    if (platform::key_scan(key) == editing::scan::shift_f9)
+        find_backward(editor);
+    else
+        find_forward(editor);
     return leave_or_reenter(editor);
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 
+#include "commands/find.hpp"
 #include "commands/line_operations.hpp"
 #include "console/command_input.hpp"
 #include "console/console.hpp"
@@ -77,11 +78,17 @@ Outcome insert_key(Editor& editor, KeyWord) {
     return Outcome::next();
 }
 
-// --- F10: changing a found text needs the find; without a highlighted find it is refused. ---
+// --- F10: changes the highlighted found text, then searches on as F9 does. ---
 
 Outcome change_found_key(Editor& editor, KeyWord) {
+    const FoundChange change = change_found_text(editor);
     acknowledge_key(editor);
-    return Outcome::show(Message::not_available);
+    switch (change) {
+        case FoundChange::not_available: return Outcome::show(Message::not_available);
+        case FoundChange::too_long: return Outcome::show(Message::too_long);
+        case FoundChange::changed: break;
+    }
+    return Outcome::back(HandBack::search_again, platform::key_word(editing::scan::f9, 0));
 }
 
 // --- F8, Shift+F8, Shift+F10 ---

@@ -1,5 +1,6 @@
 #pragma once
 // The editor's whole state, in one object passed to every operation together with the machine.
+#include "commands/search_state.hpp"
 #include "console/command_field.hpp"
 #include "console/console_state.hpp"
 #include "console/window.hpp"
@@ -31,6 +32,7 @@ struct Editor {
     WorkingCopy working{};
     LineStore store{machine.memory, flags};
     LoadState load{};
+    SearchState search{};
 };
 
 }  // namespace talvek

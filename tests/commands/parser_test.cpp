@@ -145,8 +145,10 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"f abc", Submit::down, true, 0, 1, ""},  // only the movement happens
         CommandCase{"f \"open", Submit::down, true, 0, 1, ""},
         CommandCase{"i name more", Submit::enter, false, 0, 7, trailing},
+        CommandCase{"f abc", Submit::enter, true, 7, 5, ""},
+        CommandCase{"ffi 'a b' c", Submit::enter, true, 8, 11, ""},
+        CommandCase{"fl abc", Submit::enter, true, 9, 6, ""},
         // Operations that are not built yet say so and change nothing.
-        CommandCase{"f abc", Submit::enter, false, 0, 5, pending},
         CommandCase{"p2", Submit::enter, false, 0, 2, pending},
         CommandCase{"p2", Submit::down, false, 0, 2, pending},
         CommandCase{"pf3", Submit::enter, false, 0, 3, pending},
@@ -217,8 +219,8 @@ TEST_F(Parser, InRawViewOnlyTheFindsAreAllowed) {
     EXPECT_FALSE(submit("f abc def"));  // a replacement string is refused after the search string
     EXPECT_EQ(editor.command.cursor, 6);
     EXPECT_NE(message_area().find("Raw view"), std::string::npos);
-    EXPECT_FALSE(submit("fi abc"));
-    EXPECT_NE(message_area().find(pending), std::string::npos);
+    EXPECT_TRUE(submit("fi abc"));
+    EXPECT_EQ(editor.file.command_code, 7);
 }
 
 TEST_F(Parser, ARangeCommandStartsMarkingAtTheCurrentLine) {
@@ -306,26 +308,36 @@ TEST_F(Parser, F9WithAFindCommandIsTheWrongContextAndClearsTheFindFlag) {
     EXPECT_TRUE(editor.flags.has(Flag::RANGE_MARKING));
 }
 
-TEST_F(Parser, TheFindForARangeSubmittedWithF9IsNotBuiltYetAndSaysSo) {
+TEST_F(Parser, TheFindForARangeSubmittedWithF9ExtendsTheRangeToTheNextOccurrence) {
+    ASSERT_TRUE(submit("f 'line 1'"));
+    ASSERT_TRUE(submit("d", Submit::f9));
+    run_range_find(editor);
+    EXPECT_TRUE(editor.flags.has(Flag::FIND_HIGHLIGHT));
+    EXPECT_EQ(editor.window.current_line, 10);
+    EXPECT_EQ(range().anchor, 5);
+    EXPECT_EQ(range().first, 5);
+    EXPECT_EQ(range().last, 10);
+    EXPECT_EQ(field(), "d");
+}
+
+TEST_F(Parser, TheFindForARangeWithoutASearchStringSaysSoAndKeepsTheRange) {
     ASSERT_TRUE(submit("d", Submit::f9));
     run_range_find(editor);
     EXPECT_FALSE(editor.flags.has(Flag::FIND_HIGHLIGHT));
-    EXPECT_NE(message_area().find(pending), std::string::npos);
+    EXPECT_NE(message_area().find("No search text"), std::string::npos) << message_area();
     EXPECT_EQ(range().anchor, 5);
     EXPECT_EQ(field(), "d");
 }
 
-TEST_F(Parser, DispatchingACommandThatIsNotBuiltYetSaysSoAndChangesNothing) {
-    for (const int code : {7, 8, 9}) {
-        SCOPED_TRACE(code);
-        editor.flags.clear(Flag::MESSAGE_SHOWN);
-        editor.file.command_code = code;
-        dispatch_command(editor);
-        EXPECT_TRUE(editor.flags.has(Flag::MESSAGE_SHOWN));
-        EXPECT_NE(message_area().find(pending), std::string::npos);
-        EXPECT_EQ(editor.store.total_lines(), 30);
-        EXPECT_EQ(editor.window.current_line, 5);
-    }
+TEST_F(Parser, DispatchingDeleteRemovesTheMarkedLinesAndClearsTheField) {
+    ASSERT_TRUE(submit("d", Submit::down));
+    editor.window.range.last = 6;  // what the Down key's move makes of the range
+    ASSERT_TRUE(submit("d"));
+    dispatch_command(editor);
+    EXPECT_EQ(editor.store.total_lines(), 28);
+    EXPECT_EQ(editor.window.current_line, 5);
+    EXPECT_EQ(field(), "");
+    EXPECT_NE(message_area().find("Lines deleted: 2"), std::string::npos) << message_area();
 }
 
 }  // namespace
