@@ -9,6 +9,7 @@
 #include "console/console.hpp"
 #include "console/display.hpp"
 #include "console/messages.hpp"
+#include "editing/adding.hpp"
 #include "editing/checks.hpp"
 #include "editing/key_tables.hpp"
 #include "editing/line_editing.hpp"
@@ -150,25 +151,37 @@ Outcome quit_confirm_key(Editor& editor, KeyWord) {
     return Outcome::show(Message::not_available);
 }
 
-// --- the line keys: their checks run here; the operations come with the line operations and
-// the adding keys, and until then the key reports that it is not available. ---
+// --- the line keys: their checks run here; what passes them is handed back to the loop. ---
 
 bool field_holds_text(const Editor& editor) { return !in_data_area(editor) && editor.command.end > 0; }
 
-Outcome split_join_checks(Editor& editor, KeyWord) {
+Outcome split_join_checks(Editor& editor, KeyWord key) {
     if (field_holds_text(editor)) return Outcome::show(Message::wrong_context);
     if (editor.flags.has(Flag::ADDING)) return Outcome::show(Message::not_while_adding);
+    if (!has_lines(editor)) return Outcome::show(Message::end_of_data);
     if (editor.flags.has(Flag::MEMORY_FULL)) return Outcome::show(Message::memory_full);
     if (editor.flags.has(Flag::RAW_VIEW)) return Outcome::show(Message::read_only);
-    if (!has_lines(editor)) return Outcome::show(Message::end_of_data);
-    return Outcome::show(Message::not_available);
+    if (platform::key_scan(key) == editing::scan::shift_f7 && editor.window.current_line == 1)
+        return Outcome::show(Message::no_line_above);
+    return Outcome::back(HandBack::structure, key);
 }
 
-Outcome add_lines_checks(Editor& editor, KeyWord) {
+Outcome add_lines_checks(Editor& editor, KeyWord key) {
     if (field_holds_text(editor)) return Outcome::show(Message::wrong_context);
     if (editor.flags.has(Flag::MEMORY_FULL)) return Outcome::show(Message::memory_full);
     if (editor.flags.has(Flag::RAW_VIEW)) return Outcome::show(Message::read_only);
-    return Outcome::show(Message::not_available);
+    if (in_data_area(editor)) {
+        // While adding the loop ends adding; otherwise the line is stored before one is opened.
+        if (editor.flags.has(Flag::ADDING)) return Outcome::back(HandBack::structure, key);
+        store_current_line(editor);
+    } else if (!has_lines(editor)) {
+        // A text without lines: the first line is opened on the first data row.
+        editor.window.current_line = 1;
+        editor.window.cursor_row = data_first_row;
+        return Outcome::back(HandBack::structure, key);
+    }
+    if (platform::key_scan(key) == editing::scan::shift_f6) ++editor.window.current_line;
+    return Outcome::back(HandBack::structure, key);
 }
 
 // Shift+F4: the newest deletion comes back.
@@ -236,8 +249,9 @@ Outcome form_feed_key(Editor& editor, KeyWord) {
 }
 
 Outcome right_key(Editor& editor, KeyWord) {
-    // While lines are added, Right past the text copies from the line above (adding keys).
-    if (in_data_area(editor))
+    if (in_data_area(editor) && editor.flags.has(Flag::ADDING))
+        copy_from_line_above(editor);
+    else if (in_data_area(editor))
         cursor_right(editor);
     else
         field_right(editor);

@@ -5,6 +5,7 @@
 #include "console/console_state.hpp"
 #include "console/window.hpp"
 #include "console/working_copy.hpp"
+#include "editing/adding_state.hpp"
 #include "files/load_state.hpp"
 #include "platform/machine.hpp"
 #include "settings/settings_record.hpp"
@@ -33,6 +34,7 @@ struct Editor {
     LineStore store{machine.memory, flags};
     LoadState load{};
     SearchState search{};
+    AddingState adding{};
 };
 
 }  // namespace talvek
