@@ -9,6 +9,7 @@
 #include "console/current_line.hpp"
 #include "console/display.hpp"
 #include "console/messages.hpp"
+#include "files/print.hpp"
 #include "startup/editor.hpp"
 
 namespace talvek {
@@ -16,12 +17,9 @@ namespace {
 
 // ---------------------------------------------------------------------------------------------
 // Operations that the commands start and that are built elsewhere. Each is reached through one
-// function here, so that wiring an operation in touches one place. Until an operation exists it
-// says so on the message row and changes nothing.
+// function here, so that wiring an operation in touches one place.
 
 constexpr std::uint8_t shift_f9_scan = 0x5C;
-
-void command_not_available(Editor& editor) { show_message(editor, Message::not_available); }
 
 // d: the lines are deleted, the field cleared and the count shown.
 void run_delete_range(Editor& editor) {
@@ -92,7 +90,7 @@ void run_insert_file(Editor& editor, int code, std::span<const std::uint8_t> nam
 }
 
 // p1..p3 print from the current line on; pf1..pf3 eject a page. The code carries the printer bits.
-void run_print(Editor& editor, int /*code*/) { command_not_available(editor); }
+void run_print(Editor& editor, int code) { run_print_command(editor, code); }
 
 // A find command with its operands parsed. True when a find is now pending for the main loop;
 // false when the command is complete (change all) or was refused.

@@ -7,6 +7,7 @@
 #include "console/working_copy.hpp"
 #include "editing/adding_state.hpp"
 #include "files/load_state.hpp"
+#include "files/print_state.hpp"
 #include "platform/machine.hpp"
 #include "settings/settings_record.hpp"
 #include "startup/file_state.hpp"
@@ -33,6 +34,7 @@ struct Editor {
     WorkingCopy working{};
     LineStore store{machine.memory, flags};
     LoadState load{};
+    PrintState print{};
     SearchState search{};
     AddingState adding{};
 };
