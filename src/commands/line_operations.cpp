@@ -215,7 +215,8 @@ LineOperationResult copy_range(Editor& editor, CopyKey key) {
     return LineOperationResult::ok();
 }
 
-LineOperationResult insert_file(Editor& editor, InsertPlace place, std::span<const std::uint8_t> name) {
+LineOperationResult insert_file(Editor& editor, InsertPlace place, std::span<const std::uint8_t> name,
+                                int list_path_position) {
     LineStore& store = editor.store;
     if (editor.flags.has(Flag::MEMORY_FULL)) return LineOperationResult::refuse(Message::memory_full);
     std::uint16_t position = 1;
@@ -225,7 +226,10 @@ LineOperationResult insert_file(Editor& editor, InsertPlace place, std::span<con
     }
 
     set_name_to_load(editor, name);
-    if (!load_file(editor, LoadForm::inserting)) {
+    editor.load.file_name_position = list_path_position;
+    const bool loaded = load_file(editor, LoadForm::inserting);
+    editor.load.file_name_position = 0;  // the file prompt shows the list's path from the start
+    if (!loaded) {
         store.roll_back_store();
         editor.flags.clear(Flag::MEMORY_FULL);
         editor.file.truncated_lines = 0;

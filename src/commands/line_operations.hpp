@@ -46,9 +46,11 @@ void delete_range(Editor& editor);
 LineOperationResult move_range(Editor& editor);
 // Copies the marked range to after line (current line - target offset).
 LineOperationResult copy_range(Editor& editor, CopyKey key);
-// Inserts the named file (an empty name offers the file selection list) at the place given;
-// an empty text takes it at line 1.
-LineOperationResult insert_file(Editor& editor, InsertPlace place, std::span<const std::uint8_t> name);
+// Inserts the named file (an empty name offers the file selection list, which shows its path in
+// the command field from `list_path_position`) at the place given; an empty text takes it at
+// line 1.
+LineOperationResult insert_file(Editor& editor, InsertPlace place, std::span<const std::uint8_t> name,
+                                int list_path_position);
 // Brings back the newest recorded deletion at the line where it stood.
 LineOperationResult restore_deletion(Editor& editor);
 

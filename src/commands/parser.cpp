@@ -75,12 +75,13 @@ void run_find_extending_range(Editor& editor) {
     find_extending_range(editor, editor.command.submitting_scan == shift_f9_scan);
 }
 
-// i and ia: `name` is empty when the file is to be chosen from the file selection list. Done,
-// the field is cleared; refused, it keeps the command for a correction.
-void run_insert_file(Editor& editor, int code, std::span<const std::uint8_t> name) {
+// i and ia: `name` is empty when the file is to be chosen from the file selection list, which
+// shows its path in the field one past the command word. Done, the field is cleared; refused,
+// it keeps the command (with the list's path) for a correction.
+void run_insert_file(Editor& editor, int code, std::span<const std::uint8_t> name, int after_word) {
     const InsertPlace place =
         code == command_code::insert_after ? InsertPlace::after_current : InsertPlace::before_current;
-    const LineOperationResult result = insert_file(editor, place, name);
+    const LineOperationResult result = insert_file(editor, place, name, after_word + 1);
     if (!result.succeeded()) {
         show_message(editor, result.message);
         return;
@@ -245,7 +246,8 @@ bool insert_named_file(Editor& editor, const CommandEntry& entry, int after_word
     const WordSpan name = read_word(field.text, field.end, position);
     if (skip_blanks(field.text, field.end, position)) return refuse(editor, Message::trailing_text, position);
     run_insert_file(editor, entry.code,
-                    field.text.subspan(static_cast<std::size_t>(name.start), static_cast<std::size_t>(name.end - name.start)));
+                    field.text.subspan(static_cast<std::size_t>(name.start), static_cast<std::size_t>(name.end - name.start)),
+                    after_word);
     return false;
 }
 
@@ -263,7 +265,7 @@ bool other_command(Editor& editor, const CommandEntry& entry, int after_word) {
     if (!operand_follows) {
         switch (entry.operands) {
             case Operands::file_name:
-                run_insert_file(editor, entry.code, {});
+                run_insert_file(editor, entry.code, {}, after_word);
                 return false;
             case Operands::find_strings: return refuse(editor, Message::incomplete_command, after_word + 1);
             case Operands::none:

@@ -466,6 +466,67 @@ TEST_F(LineOperations, AnInsertMovesTheRecordedDeletionsBelowIt) {
     EXPECT_EQ(save_and_read(), saved({"line 1", "x1", "x2", "line 2", "line 3", "line 4", "line 5", "line 6"}));
 }
 
+TEST_F(LineOperations, IWithoutANameInsertsTheFileChosenFromTheList) {
+    open(numbered_lines(3));
+    m.write_file("other.txt", "x1\r\n");
+    go_to(2);
+    command("i");
+    EXPECT_EQ(m.text(1, 9, 10), "i C:\\*.*  ") << "the list shows its path after the command";
+    m.press(key::down);  // NOTES.TXT, then OTHER.TXT
+    m.press(key::enter);
+    EXPECT_EQ(message(), "Lines inserted: 1");
+    EXPECT_EQ(field(), "");
+    EXPECT_EQ(m.text(0, 0, 23), "FILE NAME: C:\\NOTES.TXT");
+    EXPECT_EQ(m.text(1, 0, 8), "COMMAND:");
+    EXPECT_EQ(rows_text(4), (std::vector<std::string>{"line 1", "x1", "line 2", "line 3"}));
+    EXPECT_EQ(total_field(), "TOTAL LINES: 4    ");
+}
+
+TEST_F(LineOperations, LeavingTheListKeepsItsDirectoryInTheCommandAndTheTextAsItWas) {
+    open(numbered_lines(3));
+    command("ia");
+    m.press(key::f8);
+    EXPECT_EQ(message(), "No file chosen");
+    EXPECT_EQ(field(), "ia C:\\");
+    EXPECT_EQ(rows_text(3), (std::vector<std::string>{"line 1", "line 2", "line 3"}));
+    EXPECT_EQ(m.text(0, 0, 23), "FILE NAME: C:\\NOTES.TXT");
+    EXPECT_FALSE(name_shows_changed());
+}
+
+TEST_F(LineOperations, AnInsertedLineCutToTheMaximumLengthIsCountedInTheMessage) {
+    open(numbered_lines(2));
+    m.write_file("long.txt", std::string(1030, 'x') + "\r\nshort\r\n");
+    const int alarms = m.alarms();
+    command("i long.txt");
+    EXPECT_EQ(message(), "Lines inserted: 2 Truncated: 1");
+    EXPECT_EQ(m.alarms(), alarms + 1);
+}
+
+TEST_F(LineOperations, ACopiedLineKeepsEveryCharacterEvenALeadingCtrlZ) {
+    open("x\x1ay\r\n");
+    m.press(key::enter);
+    m.press(key::del);  // the line now starts with Ctrl-Z
+    m.press(key::f5);
+    EXPECT_EQ(save_and_read(), "\x1ay\r\n\x1ay\r\n\x1a");
+}
+
+TEST_F(LineOperations, MovingDownToALineScrolledToKeepsTheMovedLinesInView) {
+    open(numbered_lines(40));
+    m.type("m");
+    m.press(key::down);  // lines 1 and 2
+    m.type("a");
+    m.press(key::ctrl_pgdn);  // the last line: the window scrolls
+    m.press(key::enter);
+    EXPECT_EQ(message(), "Lines moved: 2");
+    EXPECT_EQ(m.text(24, 65, 7), "L 39   ");
+    std::vector<std::string> lines;
+    for (int i = 3; i <= 40; ++i) lines.push_back("line " + std::to_string(i));
+    lines.push_back("line 1");
+    lines.push_back("line 2");
+    const std::vector<std::string> bottom(lines.end() - 22, lines.end());
+    EXPECT_EQ(rows_text(22), bottom);
+}
+
 // --- running out of memory: one table block and one text block, and too little for another ---
 
 class LineOperationsOutOfMemory : public LineOperations {
@@ -539,6 +600,11 @@ TEST_F(LineOperationsOutOfMemory, F5WithoutRoomReportsMemoryFullAndLaterCopiesAr
     m.press(key::enter);
     EXPECT_NE(m.text(24, 20, 40).find("Memory is full"), std::string::npos);
     EXPECT_EQ(total_field(), "TOTAL LINES: 64   ");
+    m.write_file("small.txt", "s\r\n");
+    command("i small.txt");
+    EXPECT_NE(m.text(24, 20, 40).find("Memory is full"), std::string::npos);
+    EXPECT_EQ(field(), "i small.txt");
+    m.press(key::esc);
     // Deleting and restoring need no memory.
     m.press(key::f4);
     EXPECT_EQ(message(), "Lines deleted: 1");
