@@ -14,6 +14,7 @@
 #include "startup/flags.hpp"
 #include "startup/startup_env.hpp"
 #include "text/line_store.hpp"
+#include "tools/ascii_chart.hpp"
 
 namespace talvek {
 
@@ -37,6 +38,7 @@ struct Editor {
     PrintState print{};
     SearchState search{};
     AddingState adding{};
+    AsciiChartState chart{};
 };
 
 }  // namespace talvek
