@@ -13,6 +13,7 @@
 #include "editing/movement.hpp"
 #include "files/save.hpp"
 #include "startup/editor.hpp"
+#include "tools/calculator.hpp"
 
 namespace talvek {
 namespace {
@@ -60,6 +61,11 @@ void type_key(Editor& editor, std::uint8_t character) {
 // --- the tools: their screens come with their own code; until then the key says so. ---
 
 Outcome tool_not_built(Editor&, KeyWord) { return Outcome::show(Message::not_available); }
+
+Outcome calculator_key(Editor& editor, KeyWord) {
+    run_calculator(editor);
+    return Outcome::next();
+}
 
 // --- Ins ---
 
@@ -230,7 +236,7 @@ using Handler = Outcome (*)(Editor&, KeyWord);
 constexpr std::array<Handler, 20> action_table{{
     nullptr,            // 0x00: no action
     tool_not_built,     // 0x02 F1: help
-    tool_not_built,     // 0x04 Shift+F2: calculator
+    calculator_key,     // 0x04 Shift+F2: calculator
     tool_not_built,     // 0x06 Shift+F3: settings screen
     tool_not_built,     // 0x08 Shift+F1: system information
     insert_key,         // 0x0A Ins

@@ -11,6 +11,7 @@
 #include "startup/flags.hpp"
 #include "startup/startup_env.hpp"
 #include "text/line_store.hpp"
+#include "tools/calculator_memory.hpp"
 
 namespace talvek {
 
@@ -31,6 +32,7 @@ struct Editor {
     WorkingCopy working{};
     LineStore store{machine.memory, flags};
     LoadState load{};
+    CalculatorMemory calculator{};
 };
 
 }  // namespace talvek
