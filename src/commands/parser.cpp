@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <span>
 
+#include "commands/find.hpp"
 #include "console/command_input.hpp"
 #include "console/current_line.hpp"
 #include "console/display.hpp"
 #include "console/messages.hpp"
+#include "files/print.hpp"
 #include "startup/editor.hpp"
 
 namespace talvek {
@@ -17,17 +19,18 @@ namespace {
 // function here, so that wiring an operation in touches one place. Until an operation exists it
 // says so on the message row and changes nothing.
 
+constexpr std::uint8_t shift_f9_scan = 0x5C;
+
 void command_not_available(Editor& editor) { show_message(editor, Message::not_available); }
 
 void run_delete_range(Editor& editor) { command_not_available(editor); }
 void run_move_range(Editor& editor) { command_not_available(editor); }
 void run_copy_range(Editor& editor) { command_not_available(editor); }
 void run_next_changed_line(Editor& editor) { command_not_available(editor); }
-void run_find(Editor& editor) { command_not_available(editor); }
-// The find for a range command submitted with F9: a find that finds nothing clears the flag.
+void run_find(Editor& editor) { find_for_command(editor); }
+// The find for a range command submitted with F9 (forward) or Shift+F9 (backward).
 void run_find_extending_range(Editor& editor) {
-    editor.flags.clear(Flag::FIND_HIGHLIGHT);
-    command_not_available(editor);
+    find_extending_range(editor, editor.command.submitting_scan == shift_f9_scan);
 }
 
 // i and ia: `name` is empty when the file is to be chosen from the file selection list.
@@ -36,13 +39,12 @@ void run_insert_file(Editor& editor, int /*code*/, std::span<const std::uint8_t>
 }
 
 // p1..p3 print from the current line on; pf1..pf3 eject a page. The code carries the printer bits.
-void run_print(Editor& editor, int /*code*/) { command_not_available(editor); }
+void run_print(Editor& editor, int code) { run_print_command(editor, code); }
 
 // A find command with its operands parsed. True when a find is now pending for the main loop;
 // false when the command is complete (change all) or was refused.
-bool accept_find_command(Editor& editor, const CommandEntry& /*entry*/, const FindOperands& /*operands*/) {
-    command_not_available(editor);
-    return false;
+bool accept_find_command(Editor& editor, const CommandEntry& entry, const FindOperands& operands) {
+    return take_find_command(editor, entry, operands);
 }
 
 struct DispatchEntry {
