@@ -8,6 +8,7 @@
 #include "console/current_line.hpp"
 #include "console/display.hpp"
 #include "console/messages.hpp"
+#include "files/print.hpp"
 #include "startup/editor.hpp"
 
 namespace talvek {
@@ -38,7 +39,7 @@ void run_insert_file(Editor& editor, int /*code*/, std::span<const std::uint8_t>
 }
 
 // p1..p3 print from the current line on; pf1..pf3 eject a page. The code carries the printer bits.
-void run_print(Editor& editor, int /*code*/) { command_not_available(editor); }
+void run_print(Editor& editor, int code) { run_print_command(editor, code); }
 
 // A find command with its operands parsed. True when a find is now pending for the main loop;
 // false when the command is complete (change all) or was refused.

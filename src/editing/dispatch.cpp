@@ -15,6 +15,8 @@
 #include "editing/movement.hpp"
 #include "files/save.hpp"
 #include "startup/editor.hpp"
+#include "tools/ascii_chart.hpp"
+#include "tools/help.hpp"
 
 namespace talvek {
 namespace {
@@ -62,6 +64,16 @@ void type_key(Editor& editor, std::uint8_t character) {
 // --- the tools: their screens come with their own code; until then the key says so. ---
 
 Outcome tool_not_built(Editor&, KeyWord) { return Outcome::show(Message::not_available); }
+
+Outcome help_key(Editor& editor, KeyWord) {
+    show_help(editor);
+    return Outcome::next();
+}
+
+Outcome ascii_chart_key(Editor& editor, KeyWord) {
+    open_ascii_chart(editor);
+    return Outcome::next();
+}
 
 // --- Ins ---
 
@@ -250,7 +262,7 @@ using Handler = Outcome (*)(Editor&, KeyWord);
 // The action table, indexed by action code / 2.
 constexpr std::array<Handler, 20> action_table{{
     nullptr,            // 0x00: no action
-    tool_not_built,     // 0x02 F1: help
+    help_key,           // 0x02 F1: help
     tool_not_built,     // 0x04 Shift+F2: calculator
     tool_not_built,     // 0x06 Shift+F3: settings screen
     tool_not_built,     // 0x08 Shift+F1: system information
@@ -268,7 +280,7 @@ constexpr std::array<Handler, 20> action_table{{
     erase_key,          // 0x20 F2
     delete_key,         // 0x22 Del
     whole_line_key,     // 0x24 F4, F5, Shift+F4
-    tool_not_built,     // 0x26 Ctrl+F1: ASCII chart
+    ascii_chart_key,    // 0x26 Ctrl+F1: ASCII chart
 }};
 
 static_assert(action_table.size() * 2 == static_cast<std::size_t>(Action::ascii_chart) + 2);

@@ -7,12 +7,14 @@
 #include "console/working_copy.hpp"
 #include "editing/adding_state.hpp"
 #include "files/load_state.hpp"
+#include "files/print_state.hpp"
 #include "platform/machine.hpp"
 #include "settings/settings_record.hpp"
 #include "startup/file_state.hpp"
 #include "startup/flags.hpp"
 #include "startup/startup_env.hpp"
 #include "text/line_store.hpp"
+#include "tools/ascii_chart.hpp"
 
 namespace talvek {
 
@@ -33,8 +35,10 @@ struct Editor {
     WorkingCopy working{};
     LineStore store{machine.memory, flags};
     LoadState load{};
+    PrintState print{};
     SearchState search{};
     AddingState adding{};
+    AsciiChartState chart{};
 };
 
 }  // namespace talvek

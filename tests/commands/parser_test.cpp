@@ -148,10 +148,11 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"f abc", Submit::enter, true, 7, 5, ""},
         CommandCase{"ffi 'a b' c", Submit::enter, true, 8, 11, ""},
         CommandCase{"fl abc", Submit::enter, true, 9, 6, ""},
+        // Printing is carried out at once and clears the field; Down after p2 does not move.
+        CommandCase{"p2", Submit::enter, false, 0, 0, ""},
+        CommandCase{"p2", Submit::down, false, 0, 0, ""},
+        CommandCase{"pf3", Submit::enter, false, 0, 0, ""},
         // Operations that are not built yet say so and change nothing.
-        CommandCase{"p2", Submit::enter, false, 0, 2, pending},
-        CommandCase{"p2", Submit::down, false, 0, 2, pending},
-        CommandCase{"pf3", Submit::enter, false, 0, 3, pending},
         CommandCase{"i", Submit::enter, false, 0, 1, pending},
         CommandCase{"ia notes.txt", Submit::enter, false, 0, 2, pending}));
 
@@ -203,9 +204,10 @@ TEST_F(Parser, CommandsThatNeedTextAreRefusedOnAnEmptyText) {
     EXPECT_FALSE(submit("t x"));
     EXPECT_EQ(editor.command.cursor, 2);
     EXPECT_NE(message_area().find(trailing), std::string::npos);
-    // The page eject and the insert need no text.
+    // The page eject needs no text.
     EXPECT_FALSE(submit("pf1"));
-    EXPECT_NE(message_area().find(pending), std::string::npos);
+    EXPECT_EQ(message_area().find("No lines in the text"), std::string::npos);
+    EXPECT_EQ(headless.print_jobs(0), std::vector<std::string>{"\f"});
 }
 
 TEST_F(Parser, InRawViewOnlyTheFindsAreAllowed) {
