@@ -367,10 +367,6 @@ bool same_strings(const SearchState& search) {
            std::equal(search.text.begin(), search.text.begin() + search.length, search.replacement.begin());
 }
 
-void raise_stop_line(Editor& editor, std::uint16_t line) {
-    if (line > editor.file.stop_line) editor.file.stop_line = line;
-}
-
 bool take_find_command(Editor& editor, const CommandEntry& entry, const FindOperands& operands) {
     SearchState& search = editor.search;
     take_search_strings(search, editor.command.text, entry, operands);

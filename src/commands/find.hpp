@@ -41,9 +41,6 @@ FoundChange change_found_text(Editor& editor);
 // The find does not ignore case and the replacement equals the search string.
 bool same_strings(const SearchState& search);
 
-// Lines placed or stored at or below `line` count as searched anew when a search wraps.
-void raise_stop_line(Editor& editor, std::uint16_t line);
-
 // --- the matching rules, on expanded text (column 1 is text[0]) ---
 
 // The case-swapped form of a search string: A-Z and a-z exchanged, every other byte kept.

@@ -282,6 +282,32 @@ TEST_F(Find, F10ChangesTheFoundTextAndFindsTheNextOne) {
     EXPECT_EQ(m.file("notes.txt"), "xyz xyz\r\n\x1a");
 }
 
+TEST_F(Find, F10GrowingTheTextAtTheRightEdgeScrollsTheWindow) {
+    open(repeated('.', 70) + "ab\r\n");
+    command("ff ab abcde");
+    EXPECT_EQ(position(), at(1, 71));
+    m.press(key::f10);
+    // The cursor would pass column 73: the window scrolls by one instead.
+    EXPECT_EQ(position(), "1    /74  *");
+    EXPECT_EQ(m.cursor(), (platform::CursorPosition{2, 7 + 72}));
+    EXPECT_EQ(m.text(2, 74, 6), "..abcd") << "text column 2 on the first window column";
+    m.press(key::f8);
+    EXPECT_EQ(m.file("notes.txt"), repeated('.', 70) + "abcde\r\n\x1a");
+}
+
+TEST_F(Find, ALineStoredBelowTheLastFindIsSearchedBeforeWrapping) {
+    open("ab\r\nx\r\ny\r\n");
+    command("ff ab");
+    m.press(key::f9);
+    EXPECT_NE(message_area().find("not found"), std::string::npos);
+    m.press(key::down, 2);
+    m.type("ab");  // line 3 now holds one too; leaving it stores it
+    m.press(key::up);
+    m.press(key::home);
+    m.press(key::f9);
+    EXPECT_EQ(position(), at(3, 1)) << "not wrapped to line 1: line 3 was stored after the last find";
+}
+
 TEST_F(Find, F10WithAShorterOrEmptyReplacementClosesTheLineUp) {
     open("one, two, three\r\n");
     command("ff ', ' ''");
@@ -462,6 +488,93 @@ TEST_F(Find, RawViewAllowsOnlyFindsAndKeepsTheCursorInTheField) {
     m.press(key::esc);
     m.press(key::f9);
     EXPECT_EQ(position(), at(1, 7)) << "wrapped to the first record";
+}
+
+
+// A store with one text block: the text nearly fills it, so that change all runs out of memory
+// part of the way through.
+class FindInSmallMemory : public ::testing::Test {
+protected:
+    static test::MachineOptions small_memory() {
+        test::MachineOptions options;
+        options.memory = 1538 + 4064 + 16;
+        return options;
+    }
+    test::HeadlessMachine m{small_memory()};
+};
+
+TEST_F(FindInSmallMemory, ChangeAllRunningOutOfMemoryKeepsEveryLineWholeAndSaysHowFarItGot) {
+    std::string text;
+    for (int i = 0; i < 500; ++i) text += std::string(100, 'a') + "\r\n";
+    m.write_file("big.txt", text);
+    m.start("big.txt");
+    ASSERT_EQ(m.text(0, 75, 5), "500  ");
+    const int alarms = m.alarms();
+    m.type("f a bb all");
+    m.press(key::enter);
+    const std::string message = m.text(24, 20, 40);
+    const auto at = message.find("Out of memory. Substitutions: ");
+    ASSERT_NE(at, std::string::npos) << message;
+    EXPECT_EQ(m.alarms(), alarms + 1);
+    const int substitutions = std::stoi(message.substr(at + 30));
+    ASSERT_GT(substitutions, 0);
+    ASSERT_EQ(substitutions % 100, 0) << "whole lines only";
+    const int changed_lines = substitutions / 100;
+    ASSERT_LT(changed_lines, 500);
+    EXPECT_NE(m.attr(0, 11), 0x4F) << "the changes made are unsaved changes";
+
+    // Another change all that needs more room is refused at once.
+    m.press(key::f3);
+    m.press(key::enter);
+    EXPECT_EQ(m.text(24, 20, 40).find("Memory is full") != std::string::npos, true) << m.text(24, 20, 40);
+
+    m.press(key::esc);
+    m.press(key::f8);
+    std::string expected;
+    for (int i = 0; i < 500; ++i)
+        expected += (i < changed_lines ? std::string(200, 'b') : std::string(100, 'a')) + "\r\n";
+    EXPECT_EQ(m.file("big.txt"), expected + "\x1a");
+}
+
+
+class RangeFind : public ::testing::Test {
+protected:
+    test::HeadlessMachine m;
+    std::string prefix(int row) const { return m.text(row, 0, 4); }
+};
+
+// F9 on a range command in the field moves the current line, and the end of the range with
+// it, to the next occurrence; Shift+F9 to the one before. The cursor stays in the field.
+TEST_F(RangeFind, F9OnARangeCommandExtendsTheRangeToTheNextOccurrence) {
+    std::string text;
+    for (int i = 1; i <= 9; ++i) text += "line " + std::to_string(i) + (i == 4 || i == 7 ? " key" : "") + "\r\n";
+    m.write_file("notes.txt", text);
+    m.start("notes.txt");
+    m.type("f key x");
+    m.press(key::enter);
+    m.press(key::esc);
+    m.press(key::up, 3);
+    ASSERT_EQ(m.text(24, 67, 5), "1    ");
+    m.type("d");
+    m.press(key::f9);
+    EXPECT_EQ(m.text(24, 67, 5), "4    ");
+    EXPECT_EQ(m.cursor(), (platform::CursorPosition{1, 11})) << "the cursor stays in the field, after the word";
+    EXPECT_EQ(m.text(1, 9, 3), "d  ");
+    EXPECT_EQ(prefix(2), "1d  ");
+    EXPECT_EQ(prefix(5), "4d← ");
+    EXPECT_EQ(prefix(6), "5   ");
+    EXPECT_EQ(m.attr(5, 14), 0x4F) << "the found text is highlighted";
+    EXPECT_EQ(m.text(24, 12, 3), "   ") << "no F10 hint while a range command is pending";
+    m.press(key::f9);
+    EXPECT_EQ(m.text(24, 67, 5), "7    ");
+    EXPECT_EQ(m.attr(5, 14), 0x1B) << "the earlier highlight is gone";
+    EXPECT_EQ(prefix(8), "7d← ");
+    m.press(key::shift_f9);
+    EXPECT_EQ(m.text(24, 67, 5), "4    ");
+    EXPECT_EQ(prefix(5), "4d← ");
+    EXPECT_EQ(prefix(8), "7   ");
+    m.press(key::f10);
+    EXPECT_NE(m.text(24, 20, 40).find("Not available"), std::string::npos) << "F10 changes only in the data area";
 }
 
 }  // namespace
