@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "commands/find.hpp"
+#include "commands/line_operations.hpp"
 #include "console/command_input.hpp"
 #include "console/console.hpp"
 #include "console/display.hpp"
@@ -195,6 +196,34 @@ Outcome add_lines_checks(Editor& editor, KeyWord key) {
     return Outcome::back(HandBack::structure, key);
 }
 
+// Shift+F4: the newest deletion comes back.
+Outcome restore_deleted_lines(Editor& editor) {
+    const LineOperationResult result = restore_deletion(editor);
+    return result.succeeded() ? Outcome::pending() : Outcome::show(result.message);
+}
+
+// F4: the current line is deleted; when it was the last one, the field takes over.
+Outcome delete_current_line(Editor& editor, KeyWord key) {
+    mark_current_line(editor);
+    delete_range(editor);
+    if (!has_lines(editor)) return Outcome::back(HandBack::last_line_deleted, key);
+    return Outcome::pending();
+}
+
+// F5: the copy follows the line it duplicates. Running out of memory is reported as memory full.
+Outcome duplicate_current_line(Editor& editor) {
+    mark_current_line(editor);
+    editor.window.range.target_offset = 0;
+    editor.command.submitting_scan = 0;
+    const LineOperationResult result = copy_range(editor, CopyKey::other);
+    if (result.succeeded()) return Outcome::pending();
+    if (result.message == Message::adding_memory_limit || result.message == Message::memory_full) {
+        editor.flags.set(Flag::MEMORY_FULL);
+        return Outcome::show(Message::memory_full);
+    }
+    return Outcome::show(result.message);
+}
+
 Outcome whole_line_key(Editor& editor, KeyWord key) {
     // At the file prompt there is no line to act on, and nothing is shown.
     if (at_file_prompt(editor)) return Outcome::next();
@@ -202,10 +231,18 @@ Outcome whole_line_key(Editor& editor, KeyWord key) {
     if (editor.flags.has(Flag::ADDING)) return Outcome::show(Message::not_while_adding);
     if (editor.flags.has(Flag::RAW_VIEW)) return Outcome::show(Message::read_only);
     store_current_line(editor);
+    const std::uint8_t scan_code = platform::key_scan(key);
+    Outcome outcome;
+    if (scan_code == editing::scan::shift_f4)
+        outcome = restore_deleted_lines(editor);
+    else if (!has_lines(editor))
+        outcome = Outcome::show(Message::end_of_data);
+    else if (scan_code == editing::scan::f4)
+        outcome = delete_current_line(editor, key);
+    else
+        outcome = duplicate_current_line(editor);
     if (in_data_area(editor)) show_position(editor);
-    if (platform::key_scan(key) != editing::scan::shift_f4 && !has_lines(editor))
-        return Outcome::show(Message::end_of_data);
-    return Outcome::show(Message::not_available);
+    return outcome;
 }
 
 // --- keys that edit the line or the field ---
