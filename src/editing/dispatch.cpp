@@ -17,6 +17,7 @@
 #include "files/save.hpp"
 #include "startup/editor.hpp"
 #include "tools/ascii_chart.hpp"
+#include "tools/calculator.hpp"
 #include "tools/help.hpp"
 
 namespace talvek {
@@ -73,6 +74,11 @@ Outcome help_key(Editor& editor, KeyWord) {
 
 Outcome ascii_chart_key(Editor& editor, KeyWord) {
     open_ascii_chart(editor);
+    return Outcome::next();
+}
+
+Outcome calculator_key(Editor& editor, KeyWord) {
+    run_calculator(editor);
     return Outcome::next();
 }
 
@@ -300,7 +306,7 @@ using Handler = Outcome (*)(Editor&, KeyWord);
 constexpr std::array<Handler, 20> action_table{{
     nullptr,            // 0x00: no action
     help_key,           // 0x02 F1: help
-    tool_not_built,     // 0x04 Shift+F2: calculator
+    calculator_key,     // 0x04 Shift+F2: calculator
     tool_not_built,     // 0x06 Shift+F3: settings screen
     tool_not_built,     // 0x08 Shift+F1: system information
     insert_key,         // 0x0A Ins
