@@ -15,6 +15,7 @@
 #include "startup/startup_env.hpp"
 #include "text/line_store.hpp"
 #include "tools/ascii_chart.hpp"
+#include "tools/calculator_memory.hpp"
 
 namespace talvek {
 
@@ -39,6 +40,7 @@ struct Editor {
     SearchState search{};
     AddingState adding{};
     AsciiChartState chart{};
+    CalculatorMemory calculator{};
 };
 
 }  // namespace talvek
