@@ -150,6 +150,8 @@ struct Reference {
     bool negative = false;
 };
 
+// TOTAL may hold more digits than its window after F1 moved the point; those digits are kept
+// by a sum, which is refused only when it carries out of the window.
 Reference expected_entry(Wide total, bool negative, char op, Wide amount, int decimals) {
     const Wide limit = power_of_ten(accumulator_digits - decimals);
     Reference r;
@@ -158,13 +160,16 @@ Reference expected_entry(Wide total, bool negative, char op, Wide amount, int de
         const bool amount_negative = op == '-';
         if (amount_negative == negative) {
             r.magnitude = total + amount;
+            r.overflow = total % limit + amount >= limit;
         } else if (amount < total) {
             r.magnitude = total - amount;
         } else {
             r.magnitude = amount - total;
             r.negative = amount_negative;
         }
-    } else if (op == '*') {
+        return r;
+    }
+    if (op == '*') {
         const Wide scale = power_of_ten(decimals);
         r.magnitude = (total * amount + scale / 2) / scale;
     } else {
@@ -194,9 +199,10 @@ TEST(CalculatorArithmeticRandom, EntriesMatchExactArithmetic) {
     std::mt19937_64 random(20261222);
     constexpr char operators[] = {'+', '-', '*', '/'};
     int refused = 0;
-    for (int n = 0; n < 40000; ++n) {
+    for (int n = 0; n < 60000; ++n) {
         const int decimals = static_cast<int>(random() % 3);
-        const int room = accumulator_digits - decimals;
+        // Mostly within TOTAL's window; now and then as long as F1 can leave it.
+        const int room = random() % 8 == 0 ? accumulator_digits : accumulator_digits - decimals;
         const Wide total = random_number(random, static_cast<int>(random() % (room + 1)));
         Wide amount = random_number(random, 1 + static_cast<int>(random() % amount_room));
         if (amount == 0) amount = 1;
