@@ -150,7 +150,8 @@ TEST_F(Adding, EnterKeepsAnEmptyNewLineOnlyLeavingDropsIt) {
     m.press(key::shift_f6);
     m.type("abc");
     m.press(key::enter);
-    m.press(key::enter);
+    m.press(key::ctrl_enter);  // any other control character acts as Enter
+    EXPECT_EQ(row(5), line("4←", ""));
     m.press(key::esc);
     EXPECT_EQ(total(), "3    ");
     m.press(key::f8);
