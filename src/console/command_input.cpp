@@ -28,16 +28,6 @@ constexpr int next_changed_code = 6;
 
 bool file_open(const Editor& editor) { return editor.file.file_open_marker != 0; }
 
-// Forgets a marked range, redraws the prefix area and blanks the mode name.
-void forget_marked_range(Editor& editor) {
-    MarkedRange& range = editor.window.range;
-    if (!range.active && range.anchor == 0) return;
-    range.active = false;
-    range.anchor = 0;
-    redraw_prefix(editor);
-    show_mode(editor, Mode::command);
-}
-
 void clear_change_highlight(Editor& editor) {
     remove_change_highlight(editor);
     editor.flags.clear(Flag::CHANGE_HIGHLIGHT);
@@ -57,7 +47,7 @@ Step hand_over(Editor& editor, HandBack code, KeyWord key) {
     editor.file.pending_action = PendingAction::hand_back;
     editor.file.pending_hand_back = static_cast<std::uint8_t>(code);
     editor.file.pending_key = key;
-    forget_marked_range(editor);
+    drop_marked_range(editor);
     return Step::finish;
 }
 
@@ -232,7 +222,7 @@ void field_recall(Editor& editor) {
         field.end = length;
     } else {
         if (editor.store.total_lines() == 0) return;
-        forget_marked_range(editor);
+        drop_marked_range(editor);
         field.text = field.recall;
         field.end = command_field_size;
     }
@@ -261,7 +251,7 @@ KeyWord command_field_input(Editor& editor) {
             if (platform::key_char(result.key) == enter_character) {
                 step = Step::execute;
             } else {
-                forget_marked_range(editor);
+                drop_marked_range(editor);
                 clear_command_field(editor);
             }
         }

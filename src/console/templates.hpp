@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <stdexcept>
 #include <string_view>
 
 namespace talvek {
@@ -107,8 +108,8 @@ private:
         if (size_ >= Capacity) fail("template capacity exceeded");
         bytes_[size_++] = byte;
     }
-    // Reached only during constant evaluation, where it stops the build.
-    static void fail(const char*) {}
+    // In a constant evaluation this stops the build; at run time it throws.
+    [[noreturn]] static void fail(const char* why) { throw std::logic_error(why); }
 
     std::array<std::uint8_t, Capacity> bytes_{};
     std::size_t size_ = 0;

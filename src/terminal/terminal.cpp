@@ -27,9 +27,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
+#include <optional>
 #include <string_view>
 
+#include "terminal/screen_writer.hpp"
 #include "terminal/terminal_codes.hpp"
 
 namespace talvek::terminal {
@@ -115,104 +116,26 @@ struct Terminal::State {
     bool cursor_styles = false;
 
     const platform::Video* video = nullptr;
-    std::array<std::uint8_t, platform::video_bytes> drawn{};
-    bool redraw_all = true;
+    std::optional<ScreenWriter> writer;
     bool notice_shown = false;
-    int drawn_border = -1;
-    int cursor_visibility = -1;
     codes::CursorStyle cursor_style = codes::CursorStyle::terminal_default;
-    std::map<std::pair<int, int>, short> pairs;
-    int next_pair = 1;
 
-    short pair_for(int foreground, int background) {
-        const auto key = std::make_pair(foreground, background);
-        if (const auto found = pairs.find(key); found != pairs.end()) return found->second;
-        if (next_pair >= COLOR_PAIRS || next_pair > 32767) return 0;
-        const auto pair = static_cast<short>(next_pair++);
-        init_pair(pair, static_cast<short>(foreground), static_cast<short>(background));
-        pairs.emplace(key, pair);
-        return pair;
-    }
-
-    void put(int row, int column, std::uint8_t code, std::uint8_t attribute) {
-        const auto glyph = cell_glyph(code, charset);
-        const auto colours = cell_colours(attribute, depth);
-        attr_t attributes = A_NORMAL;
-        if (colours.bold) attributes |= A_BOLD;
-        if (colours.underline) attributes |= A_UNDERLINE;
-        if (colours.reverse) attributes |= A_REVERSE;
-        if (glyph.line_drawing && !colours.invisible) attributes |= A_ALTCHARSET;
-        const short pair = depth == ColourDepth::monochrome ? short{0} : pair_for(colours.foreground, colours.background);
-        const std::array<wchar_t, 2> text = {colours.invisible ? L' ' : static_cast<wchar_t>(glyph.character), L'\0'};
-        cchar_t cell;
-        setcchar(&cell, text.data(), attributes, pair, nullptr);
-        mvwadd_wch(stdscr, row, column, &cell);
-    }
-
-    // The part of a larger terminal outside the 80 x 25 cells, in the border colour.
-    void draw_border(std::uint8_t border) {
-        const auto background = static_cast<std::uint8_t>((border & 0x0F) << 4);
-        const auto attribute = depth == ColourDepth::monochrome ? std::uint8_t{0x07} : background;
-        for (int row = 0; row < LINES; ++row) {
-            for (int column = row < platform::screen_rows ? platform::screen_columns : 0; column < COLS; ++column) {
-                put(row, column, ' ', attribute);
-            }
-        }
-    }
-
-    void show_notice() {
-        werase(stdscr);
-        mvwaddnstr(stdscr, 0, 0, small_notice.data(), static_cast<int>(small_notice.size()));
-        set_visibility(0);
-        wrefresh(stdscr);
-    }
-
-    void set_visibility(int visibility) {
-        if (visibility == cursor_visibility) return;
-        curs_set(visibility);
-        cursor_visibility = visibility;
-    }
-
-    void set_cursor_style(codes::CursorStyle style) {
-        if (!cursor_styles || style == cursor_style) return;
-        std::fflush(output);
-        write_all(output_fd, codes::cursor_style(style));
-        cursor_style = style;
-    }
-
+    // Brings the terminal up to date with video memory, in one write.
     void flush() {
         if (video == nullptr || restored) return;
         if (LINES < platform::screen_rows || COLS < platform::screen_columns) {
-            if (!notice_shown) show_notice();
+            if (!notice_shown) write_all(output_fd, writer->notice(small_notice));
             notice_shown = true;
-            redraw_all = true;
             return;
         }
-        if (notice_shown) {
-            werase(stdscr);
-            notice_shown = false;
+        notice_shown = false;
+        std::string bytes = writer->update(Frame{video->memory(), video->cursor(), video->cursor_visible(), video->border()});
+        const auto style = video->block_cursor() ? codes::CursorStyle::block : codes::CursorStyle::underline;
+        if (cursor_styles && style != cursor_style) {
+            bytes += codes::cursor_style(style);
+            cursor_style = style;
         }
-        const auto memory = video->memory();
-        for (int cell = 0; cell < platform::screen_cells; ++cell) {
-            const auto at = static_cast<std::size_t>(cell * 2);
-            if (!redraw_all && memory[at] == drawn[at] && memory[at + 1] == drawn[at + 1]) continue;
-            put(cell / platform::screen_columns, cell % platform::screen_columns, memory[at], memory[at + 1]);
-            drawn[at] = memory[at];
-            drawn[at + 1] = memory[at + 1];
-        }
-        if (redraw_all || drawn_border != video->border()) {
-            draw_border(video->border());
-            drawn_border = video->border();
-        }
-        redraw_all = false;
-        if (video->cursor_visible()) {
-            wmove(stdscr, video->cursor().row, video->cursor().column);
-            set_visibility(1);
-        } else {
-            set_visibility(0);
-        }
-        wrefresh(stdscr);
-        set_cursor_style(video->block_cursor() ? codes::CursorStyle::block : codes::CursorStyle::underline);
+        write_all(output_fd, bytes);
     }
 
     void prepare_emergency_restore() {
@@ -291,6 +214,11 @@ Terminal::Terminal(int input_fd, int output_fd) : state_(std::make_unique<State>
     scrollok(stdscr, FALSE);
     idlok(stdscr, FALSE);
     leaveok(stdscr, FALSE);
+    // ncurses sends its start-up strings (the alternate screen, a cleared screen) with its first
+    // refresh; from then on the screen writer draws, and ncurses is left with the cursor at the
+    // top left, where `ScreenWriter::leave` puts it back before endwin.
+    wrefresh(stdscr);
+    s.writer.emplace(codes::terminfo_capabilities(), s.depth, s.charset, LINES, COLS);
 
     s.prepare_emergency_restore();
     write_all(output_fd, codes::enter_key_modes);
@@ -303,10 +231,10 @@ void Terminal::restore() {
     if (s.restored) return;
     s.restored = true;
     emergency.armed = false;
-    std::fflush(s.output);
-    write_all(s.output_fd, codes::leave_key_modes);
-    if (s.cursor_styles) write_all(s.output_fd, codes::cursor_style(codes::CursorStyle::terminal_default));
-    curs_set(1);
+    std::string bytes = s.writer->leave();
+    bytes += codes::leave_key_modes;
+    if (s.cursor_styles) bytes += codes::cursor_style(codes::CursorStyle::terminal_default);
+    write_all(s.output_fd, bytes);
     endwin();
     delscreen(s.screen);
     s.screen = nullptr;
@@ -320,7 +248,7 @@ ColourDepth Terminal::colour_depth() const { return state_->depth; }
 
 void Terminal::show(const platform::Video& video) {
     state_->video = &video;
-    state_->redraw_all = true;
+    state_->writer->forget();
 }
 
 void Terminal::flush() { state_->flush(); }
@@ -342,8 +270,7 @@ void Terminal::take_resize() {
     if (::ioctl(s.output_fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
         resize_term(size.ws_row, size.ws_col);
     }
-    clearok(curscr, TRUE);
-    s.redraw_all = true;
+    s.writer->resize(LINES, COLS);
     s.notice_shown = false;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
-// Every control sequence the front end sends itself, beside what ncurses sends from terminfo.
+// Every control sequence the front end sends: the few it sends itself, and the terminal's own
+// strings read from terminfo, which the screen writer puts together.
+#include <string>
 #include <string_view>
 
 namespace talvek::terminal::codes {
@@ -26,5 +28,49 @@ constexpr std::string_view cursor_style(CursorStyle style) {
 // Whether the terminal is known to take cursor styles: terminfo says so (the "Ss" capability),
 // or it is one of the xterm-like terminals that take them without saying.
 bool understands_cursor_style(std::string_view term, bool has_style_capability);
+
+// The terminfo strings the screen writer uses (empty where the terminal lacks one). Those with
+// parameters are expanded with `expand`.
+struct Capabilities {
+    std::string clear;   // clears the screen and homes the cursor
+    std::string cup;     // cursor to (row, column)
+    std::string hpa;     // cursor to (column) on its row
+    std::string cuf;     // cursor right (count)
+    std::string cub;     // cursor left (count)
+    std::string cuu;     // cursor up (count)
+    std::string cud;     // cursor down (count)
+    std::string cub1;    // cursor left by one
+    std::string cr;      // cursor to the start of its row
+    std::string sc;      // save the cursor
+    std::string rc;      // restore the saved cursor
+    std::string sgr0;    // plain rendition
+    std::string bold;
+    std::string smul;    // underline
+    std::string rev;     // reverse video
+    std::string setaf;   // foreground (colour)
+    std::string setab;   // background (colour)
+    std::string smacs;   // into the line-drawing set
+    std::string rmacs;   // out of it
+    std::string acsc;    // pairs: a line-drawing letter, then the byte the terminal wants for it
+    std::string civis;   // hide the cursor
+    std::string cnorm;   // show the cursor
+    bool am = false;     // writing the last column wraps
+    bool xenl = false;   // ... only once the next character comes
+};
+
+// The strings of the terminal terminfo is set up for (after setupterm or newterm).
+Capabilities terminfo_capabilities();
+
+// A capability with its parameters filled in; empty when the capability is.
+std::string expand(const std::string& capability, int first);
+std::string expand(const std::string& capability, int first, int second);
+
+// Whether restoring the cursor brings back the rendition and character set with the position:
+// the DEC pair (ESC 7, ESC 8) does; the SCO pair and others may not, so they are not relied on.
+bool restore_brings_back_rendition(const Capabilities& capabilities);
+
+// Joins select-graphic-rendition sequences that follow each other into one, the way ECMA-48
+// allows: "ESC [ 1 m ESC [ 38;5;87 m" becomes "ESC [ 1;38;5;87 m". Other bytes stay as they are.
+std::string join_renditions(std::string_view bytes);
 
 }  // namespace talvek::terminal::codes

@@ -233,6 +233,19 @@ TEST_F(EditingScreen, EveryVerticalKeyWorksFromTheEmptyField) {
     EXPECT_EQ(m.cursor(), (platform::CursorPosition{1, 9}));
 }
 
+TEST_F(EditingScreen, AMarkedRangeFollowsTheVerticalKeysOfTheCommandField) {
+    open("a\r\nb\r\nc\r\nd\r\ne\r\nf\r\n");
+    m.type("m");
+    m.press(key::down, 3);
+    EXPECT_EQ(m.cursor().row, 1) << "the cursor stays in the command field";
+    EXPECT_EQ(m.text(2, 0, 3), "1m ");
+    EXPECT_EQ(m.text(5, 0, 3), "4m" "\xE2\x86\x90");
+    EXPECT_EQ(m.text(6, 0, 3), "5  ");
+    m.press(key::up, 2);
+    EXPECT_EQ(m.text(3, 0, 3), "2m" "\xE2\x86\x90");
+    EXPECT_EQ(m.text(4, 0, 3), "3  ");
+}
+
 TEST_F(EditingScreen, F3AtTheFirstPromptGivesAnEmptyField) {
     m.start();
     m.press(key::f3);

@@ -238,6 +238,15 @@ INSTANTIATE_TEST_SUITE_P(EveryStep, FailedSave,
                          testing::Values(Fault::create, Fault::first_write, Fault::later_write, Fault::short_write,
                                          Fault::commit, Fault::flush_to_disk, Fault::keeping_backup));
 
+TEST_F(Saving, ADirectoryThatIsGoneFailsTheSave) {
+    std::filesystem::create_directory(headless.dir() / "GONE");
+    name_file("C:\\GONE\\X.TXT");
+    std::filesystem::remove(headless.dir() / "GONE");
+    set_text({"text"});
+    EXPECT_FALSE(save_file(editor));
+    EXPECT_EQ(directory(), std::set<std::string>{});
+}
+
 TEST_F(Saving, AReadOnlyFileIsNotReplaced) {
     headless.write_file("PROG.C", "protected\r\n\x1a");
     std::filesystem::permissions(headless.dir() / "PROG.C", std::filesystem::perms::owner_read);
@@ -273,6 +282,34 @@ TEST_F(Saving, ADiskThatFillsUpLeavesTheFileAsItWas) {
     EXPECT_FALSE(saved_ok);
     EXPECT_EQ(headless.file("PROG.C"), "as opened\r\n\x1a");
     EXPECT_EQ(directory(), before);
+}
+
+// The save key in the running program, with the file service failing underneath it.
+TEST(SaveKey, AFailedSaveShowsTheMessageAndTheTextStaysUnsaved) {
+    test::HeadlessMachine machine;
+    test::FaultyFiles faulty(machine.files());
+    machine.use_files(faulty);
+    machine.write_file("NOTES.TXT", "one\r\ntwo\r\n");
+    machine.start("NOTES.TXT");
+    machine.press(test::key::enter);  // into the data area
+    machine.type("X");
+    const std::uint8_t unchanged_name = machine.attr(0, 11);
+
+    faulty.fail_write_number = faulty.writes + 1;
+    const int alarms = machine.alarms();
+    machine.press(test::key::f8);
+    EXPECT_NE(machine.text(24, 20, 40).find("File could not be saved"), std::string::npos);
+    EXPECT_EQ(machine.alarms(), alarms + 1);
+    EXPECT_EQ(machine.file("NOTES.TXT"), "one\r\ntwo\r\n");
+    EXPECT_EQ(machine.attr(0, 11), unchanged_name);  // still the colour of a changed text
+    EXPECT_FALSE(machine.ended());
+
+    // The confirmation was not armed: the next F8 saves again instead of closing the file.
+    faulty.fail_write_number = 0;
+    machine.press(test::key::f8);
+    EXPECT_NE(machine.text(24, 20, 40).find("File saved"), std::string::npos);
+    EXPECT_EQ(machine.file("NOTES.TXT"), "Xne\r\ntwo\r\n\x1a");
+    EXPECT_NE(machine.attr(0, 11), unchanged_name);
 }
 
 }  // namespace

@@ -1,0 +1,438 @@
+#!/usr/bin/env python3
+"""Peer comparison: TALVEK beside vim on the same 60,000-line text, in one run.
+
+Both programs run in a pseudo-terminal of 80 x 25 with TERM=xterm-256color and get the same
+keys. Measured:
+  open   process start to the first frame (talvek) against `vim -u NONE -i NONE -es -c q FILE`
+         (and, for reference, full-screen vim to its first frame);
+  keys   CPU time (user + system, from wait4) per Down, PgDn and typed character in the data
+         area: a session with N paced keys minus the same session with none;
+  bytes  bytes sent to the terminal for one typed character once the screen is drawn;
+  save   wall time of talvek's F8 against vim's `:w` of the changed text, from the key that starts
+         the save to the end of the screen's answer. Both flush the file to disk (talvek syncs its
+         temporary file before the rename; vim's 'fsync' is on by default).
+
+Usage: compare.py [--talvek PATH] [--sample FILE | --sample-writer PATH] [--keys N] [--repeat R]
+Standard library only.
+"""
+
+import argparse
+import atexit
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from ptyproc import PtyProcess, Timeout, kill_all_live  # noqa: E402
+
+ESC = b"\x1b"
+PGDN = b"\x1b[6~"
+F8 = b"\x1b[19~"
+LONE_ESC_PAUSE_S = 0.08  # talvek takes a lone ESC as Esc after about 30 ms of silence
+KEY_QUIET_S = 0.004  # a key counts as handled once the screen has been quiet this long
+FRAME_QUIET_S = 0.3  # the first frame counts as drawn once the screen has been quiet this long
+
+
+def down_key(proc):
+    return b"\x1bOB" if proc.application_cursor_keys() else b"\x1b[B"
+
+
+def press(proc, key, timeout_s=2.0):
+    """Sends one key and waits until the program has answered it on the screen.
+    Returns False when no answer came within the time-out."""
+    before = len(proc.output)
+    proc.send(key)
+    answered = proc.wait_for_bytes(before + 1, timeout_s)
+    proc.settle(KEY_QUIET_S, 1.0)
+    return answered
+
+
+def median(values):
+    return statistics.median(values) if values else float("nan")
+
+
+class Workspace:
+    """A fresh directory per session holding a copy of the sample text, its own settings place."""
+
+    def __init__(self, root, sample):
+        self.dir = tempfile.mkdtemp(dir=root)
+        self.file = os.path.join(self.dir, "sample.txt")
+        shutil.copyfile(sample, self.file)
+        os.makedirs(os.path.join(self.dir, "config"))
+        os.makedirs(os.path.join(self.dir, "home"))
+        self.env = dict(os.environ)
+        self.env.update(TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8",
+                        XDG_CONFIG_HOME=os.path.join(self.dir, "config"),
+                        HOME=os.path.join(self.dir, "home"))
+        self.env.pop("TMUX", None)
+
+    def remove(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+class Vim:
+    name = "vim"
+    base = ["vim", "-u", "NONE", "-i", "NONE", "-N"]
+
+    def open_time_argv(self, path):
+        return ["vim", "-u", "NONE", "-i", "NONE", "-es", "-c", "q", path]
+
+    def start(self, ws):
+        proc = PtyProcess(self.base + ["sample.txt"], ws.dir, ws.env)
+        proc.wait_for_text("60000L", 20)
+        proc.settle(FRAME_QUIET_S, 10)
+        return proc
+
+    def enter_data_area(self, proc):
+        pass  # vim starts in normal mode on line 1
+
+    def start_typing(self, proc):
+        press(proc, b"R")  # replace mode, like talvek's overtype
+
+    def stop_typing(self, proc):
+        proc.send(ESC)
+        time.sleep(LONE_ESC_PAUSE_S)
+        proc.settle(KEY_QUIET_S, 1.0)
+
+    def quit(self, proc):
+        proc.send(ESC)
+        time.sleep(LONE_ESC_PAUSE_S)
+        proc.send(b":qa!\r")
+        if not proc.wait_exit(10):
+            proc.kill()
+
+    def save(self, proc, path):
+        """Returns the seconds from the Enter of `:w` to the end of vim's answer."""
+        proc.send(b":w")
+        proc.wait_for_text(":w", 5)
+        proc.settle(0.1, 1)
+        mark = len(proc.output)
+        started = time.perf_counter_ns()
+        proc.send(b"\r")
+        proc.wait_for_text("written", 20, since=mark)
+        ended = proc.settle(0.2, 5)
+        return (ended - started) / 1e9
+
+
+class Talvek:
+    name = "talvek"
+
+    def __init__(self, program):
+        self.program = program
+
+    def start(self, ws):
+        proc = PtyProcess([self.program, "sample.txt"], ws.dir, ws.env)
+        proc.wait_for_text("60000", 20)
+        proc.settle(FRAME_QUIET_S, 10)
+        return proc
+
+    def enter_data_area(self, proc):
+        # Enter on the empty command field takes the cursor into the data area, on line 1.
+        if not press(proc, b"\r"):
+            raise Timeout("talvek did not answer the key that enters the data area")
+
+    def start_typing(self, proc):
+        pass  # the data area types in overtype mode from the start
+
+    def stop_typing(self, proc):
+        pass
+
+    def quit(self, proc):
+        # A signal ends it at once (a changed text would otherwise be saved on the way out);
+        # the same ending is in the baseline, so it cancels out of the per-key figures.
+        proc.terminate(5)
+
+    def save(self, proc, path):
+        """Returns the seconds from F8 to the end of the screen's answer, once the saved file
+        stands in place of the old one (the save renames a new file over it)."""
+        old = os.stat(path).st_ino
+        mark = len(proc.output)
+        started = time.perf_counter_ns()
+        proc.send(F8)
+        if not proc.wait_for_bytes(mark + 1, 20):
+            raise Timeout("talvek did not answer F8")
+        proc.wait_for(lambda _: os.stat(path).st_ino != old, 20)
+        ended = proc.settle(0.2, 5)
+        return (ended - started) / 1e9
+
+
+# --- measurements ---------------------------------------------------------------------------
+
+def first_empty_line(sample):
+    with open(sample, "rb") as f:
+        for number, line in enumerate(f, start=1):
+            if line.rstrip(b"\r\n") == b"":
+                return number
+            if number > 20:
+                break
+    return 1
+
+
+def measure_open_talvek(talvek, root, sample):
+    ws = Workspace(root, sample)
+    try:
+        proc = talvek.start(ws)
+        seconds = (proc.last_byte_ns - proc.started_ns) / 1e9
+        talvek.quit(proc)
+        return seconds
+    finally:
+        ws.remove()
+
+
+def measure_open_vim_es(vim, root, sample):
+    ws = Workspace(root, sample)
+    try:
+        with PtyProcess(vim.open_time_argv("sample.txt"), ws.dir, ws.env) as proc:
+            if not proc.wait_exit(30):
+                raise Timeout("vim -es did not end")
+            return (proc.ended_ns - proc.started_ns) / 1e9
+    finally:
+        ws.remove()
+
+
+def measure_open_vim_screen(vim, root, sample):
+    ws = Workspace(root, sample)
+    try:
+        proc = vim.start(ws)
+        seconds = (proc.last_byte_ns - proc.started_ns) / 1e9
+        vim.quit(proc)
+        return seconds
+    finally:
+        ws.remove()
+
+
+def key_session(program, root, sample, kind, count, typing_line):
+    """CPU seconds of one session: start, enter the data area, `count` keys of `kind`, quit.
+    Returns (cpu seconds, keys without an answer)."""
+    ws = Workspace(root, sample)
+    try:
+        proc = program.start(ws)
+        try:
+            program.enter_data_area(proc)
+            unanswered = 0
+            if kind == "char":
+                for _ in range(typing_line - 1):
+                    press(proc, down_key(proc))
+                program.start_typing(proc)
+                letters = b"abcdefghijklmnopqrstuvwxyz"
+                for i in range(count):
+                    unanswered += not press(proc, letters[i % 26:i % 26 + 1])
+                program.stop_typing(proc)
+            else:
+                for _ in range(count):
+                    key = down_key(proc) if kind == "down" else PGDN
+                    unanswered += not press(proc, key)
+            program.quit(proc)
+            return proc.cpu_seconds(), unanswered
+        finally:
+            proc.kill()
+    finally:
+        ws.remove()
+
+
+def measure_cpu_per_key(program, root, sample, kind, count, typing_line):
+    base, _ = key_session(program, root, sample, kind, 0, typing_line)
+    run, unanswered = key_session(program, root, sample, kind, count, typing_line)
+    return (run - base) / count, unanswered
+
+
+def measure_bytes_per_char(program, root, sample, typing_line):
+    """Bytes the program sends for one typed character (the median of the 2nd to 9th)."""
+    ws = Workspace(root, sample)
+    try:
+        proc = program.start(ws)
+        try:
+            program.enter_data_area(proc)
+            for _ in range(typing_line - 1):
+                press(proc, down_key(proc))
+            program.start_typing(proc)
+            proc.settle(0.2, 2)
+            sizes = []
+            for letter in b"qwertyuio":
+                before = len(proc.output)
+                proc.send(bytes([letter]))
+                proc.wait_for_bytes(before + 1, 2)
+                proc.settle(0.1, 2)
+                sizes.append(len(proc.output) - before)
+            program.quit(proc)
+            return median(sizes[1:]), sizes[0]
+        finally:
+            proc.kill()
+    finally:
+        ws.remove()
+
+
+def measure_save(program, root, sample):
+    """Seconds of one save of the changed 60,000-line text; checks that the file changed."""
+    ws = Workspace(root, sample)
+    try:
+        with open(ws.file, "rb") as f:
+            before = f.read()
+        proc = program.start(ws)
+        try:
+            program.enter_data_area(proc)
+            program.start_typing(proc)
+            press(proc, b"#")
+            program.stop_typing(proc)
+            seconds = program.save(proc, ws.file)
+            program.quit(proc)
+        finally:
+            proc.kill()
+        with open(ws.file, "rb") as f:
+            after = f.read()
+        if after == before or not after.startswith(b"#"):
+            raise RuntimeError(f"{program.name}: the save did not write the changed text")
+        return seconds
+    finally:
+        ws.remove()
+
+
+# --- the report -----------------------------------------------------------------------------
+
+def ratio(a, b):
+    return a / b if a is not None and b else None
+
+
+def show(value, unit):
+    if value is None:
+        return "-"
+    if unit == "B":
+        return f"{value:.0f} B"
+    if unit == "us":
+        return f"{value * 1e6:.1f} us"
+    return f"{value * 1e3:.2f} ms"
+
+
+def print_table(rows):
+    print()
+    print(f"{'measure':<36}{'talvek':>12}{'vim':>12}{'ratio':>8}{'goal':>9}  met")
+    print("-" * 82)
+    for label, t, v, unit, goal in rows:
+        r = ratio(t, v)
+        r_text = f"{r:.2f}" if r is not None else "-"
+        if goal is None:
+            goal_text, ok = "", ""
+        elif unit == "B":
+            goal_text = f"<={goal} B"
+            ok = "-" if t is None else ("yes" if t <= goal else "NO")
+        else:
+            goal_text = f"<={goal}x"
+            ok = "-" if r is None else ("yes" if r <= goal else "NO")
+        print(f"{label:<36}{show(t, unit):>12}{show(v, unit):>12}{r_text:>8}{goal_text:>9}  {ok}")
+    print()
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    source = os.path.dirname(os.path.dirname(here))
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--talvek", default=os.path.join(source, "build", "talvek"))
+    parser.add_argument("--sample-writer", default=os.path.join(source, "build", "write_sample_text"),
+                        help="the program that writes the sample text to its standard output")
+    parser.add_argument("--sample", help="use this file instead of the generated sample text")
+    parser.add_argument("--keys", type=int, default=2000, help="keys per CPU session (typing at most 1000)")
+    parser.add_argument("--repeat", type=int, default=3, help="repetitions; the median is reported")
+    parser.add_argument("--only", choices=["vim", "talvek"], help="measure one program alone")
+    parser.add_argument("--measures", default="open,keys,bytes,save",
+                        help="comma-separated: open, keys, bytes, save (default all)")
+    args = parser.parse_args()
+
+    for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        signal.signal(sig, lambda *_: sys.exit(130))
+    atexit.register(kill_all_live)
+
+    root = tempfile.mkdtemp(prefix="talvek-compare-")
+    atexit.register(shutil.rmtree, root, True)
+    sample = args.sample
+    if sample is None:
+        sample = os.path.join(root, "sample.txt")
+        with open(sample, "wb") as out:
+            subprocess.run([args.sample_writer], stdout=out, check=True)
+    with open(sample, "rb") as f:
+        lines = f.read().count(b"\n")
+    print(f"sample: {lines} lines, {os.path.getsize(sample)} bytes; terminal 80 x 25, TERM=xterm-256color;"
+          f" median of {args.repeat} (open {args.repeat * 5}, save {args.repeat * 3})", flush=True)
+
+    vim = Vim() if args.only != "talvek" else None
+    talvek = Talvek(args.talvek) if args.only != "vim" else None
+    if vim and shutil.which("vim") is None:
+        sys.exit("vim is not installed")
+    if talvek and not os.access(args.talvek, os.X_OK):
+        sys.exit(f"{args.talvek} is not built (cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DTALVEK_BENCH=ON)")
+    typing_line = first_empty_line(sample)
+    chars = min(args.keys, 1000)
+    counts = {"down": args.keys, "pgdn": args.keys, "char": chars}
+
+    measures = set(args.measures.split(","))
+    results = {}
+    # Interleaved, so that a slow moment of the machine touches both programs alike.
+    if "open" in measures:
+        for i in range(args.repeat * 5):
+            if talvek:
+                results.setdefault("open_t", []).append(measure_open_talvek(talvek, root, sample))
+            if vim:
+                results.setdefault("open_v", []).append(measure_open_vim_es(vim, root, sample))
+                results.setdefault("open_vs", []).append(measure_open_vim_screen(vim, root, sample))
+        print("open measured", file=sys.stderr, flush=True)
+    unanswered = {}
+    for kind in ("down", "pgdn", "char") if "keys" in measures else ():
+        for i in range(args.repeat):
+            for program in (p for p in (talvek, vim) if p):
+                per_key, missed = measure_cpu_per_key(program, root, sample, kind, counts[kind], typing_line)
+                results.setdefault((program.name, kind), []).append(per_key)
+                unanswered[(program.name, kind)] = unanswered.get((program.name, kind), 0) + missed
+        print(f"{kind} measured", file=sys.stderr, flush=True)
+    for program in (p for p in (talvek, vim) if p):
+        if "bytes" in measures:
+            steady, first = measure_bytes_per_char(program, root, sample, typing_line)
+            results[(program.name, "bytes")] = steady
+            results[(program.name, "bytes_first")] = first
+    if "save" in measures:
+        for i in range(args.repeat * 3):
+            for program in (p for p in (talvek, vim) if p):
+                results.setdefault((program.name, "save"), []).append(measure_save(program, root, sample))
+        print("save measured", file=sys.stderr, flush=True)
+
+    def med(key):
+        return median(results[key]) if key in results else None
+
+    def least(key):
+        return min(results[key]) if key in results else None
+
+    def one(key):
+        return results.get(key)
+
+    rows = [
+        ("open: start to first frame", med("open_t"), med("open_v"), "s", 0.6),
+        ("  (vim full screen, first frame)", med("open_t"), med("open_vs"), "s", None),
+        (f"CPU per Down ({counts['down']} keys)", med(("talvek", "down")), med(("vim", "down")), "us", 0.5),
+        (f"CPU per PgDn ({counts['pgdn']} keys)", med(("talvek", "pgdn")), med(("vim", "pgdn")), "us", 0.5),
+        (f"CPU per typed char ({counts['char']})", med(("talvek", "char")), med(("vim", "char")), "us", 0.5),
+        ("bytes for one typed char", one(("talvek", "bytes")), one(("vim", "bytes")), "B", 16),
+        ("save of the changed text (fsync)", med(("talvek", "save")), med(("vim", "save")), "s", 0.5),
+    ]
+    print_table(rows)
+    best = [(label + " (best)", least(tk), least(vk)) for label, tk, vk in
+            (("open", "open_t", "open_v"), ("save", ("talvek", "save"), ("vim", "save")))]
+    for label, t, v in best:
+        if t is not None or v is not None:
+            r = ratio(t, v)
+            print(f"{label:<36}{show(t, 'ms'):>12}{show(v, 'ms'):>12}{(f'{r:.2f}' if r is not None else '-'):>8}")
+    for program in (p for p in (talvek, vim) if p):
+        if (program.name, "bytes_first") in results:
+            print(f"{program.name}: the first typed character after entering the data area sent"
+                  f" {one((program.name, 'bytes_first'))} bytes")
+    missed = {k: v for k, v in unanswered.items() if v}
+    if missed:
+        print("keys without a screen answer (not paced):", missed)
+    print("vim opened with -es -c q for the open figure; CPU per key = (session with N keys - same session"
+          " with none) / N, user + system time from wait4")
+
+
+if __name__ == "__main__":
+    main()
