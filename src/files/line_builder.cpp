@@ -214,11 +214,13 @@ private:
         const int characters = line_end - leading_tabs;
         const std::int64_t columns = std::int64_t{leading_tabs} * tab_width + characters;
         if (columns > max_length_) return 0;
-        const std::uint32_t body = ((1u << characters) - 1) << leading_tabs;
-        // Blanks must be single ones: not two together, not next to the tabs' blanks, not
-        // trailing.
-        const std::uint32_t edges = (leading_tabs > 0 ? 1u << leading_tabs : 0) | 1u << (line_end - 1);
-        if (characters > 0 && (blanks & ((blanks >> 1) | edges) & body) != 0) return 0;
+        if (characters > 0) {
+            // Blanks must be single ones: not two together, not next to the tabs' blanks, not
+            // trailing.
+            const std::uint32_t body = ((1u << characters) - 1) << leading_tabs;
+            const std::uint32_t edges = (leading_tabs > 0 ? 1u << leading_tabs : 0) | 1u << (line_end - 1);
+            if ((blanks & ((blanks >> 1) | edges) & body) != 0) return 0;
+        }
 
         std::size_t length = 0;
         if (characters > 0) {
