@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "commands/parser.hpp"
 #include "console/command_input.hpp"
 #include "console/current_line.hpp"
 #include "console/display.hpp"
@@ -114,6 +115,9 @@ void highlight_current_row(Editor& editor) {
 }  // namespace
 
 void mark_current_line(Editor& editor) {
+    // A range still marked from the command field gives way to the line alone.
+    drop_marked_range(editor);
+    clear_range_flags(editor);
     MarkedRange& range = editor.window.range;
     range.anchor = range.first = range.last = editor.window.current_line;
     range.top_at_marking = editor.window.top_line;
@@ -264,7 +268,8 @@ LineOperationResult restore_deletion(Editor& editor) {
     bring_back(editor, position, record.count);
     add_saturating(editor.file.statistics.lines_deleted, -record.count);
     compose_count_message(editor, ResultWord::lines_restored, record.count);
-    forget_range(editor);
+    drop_marked_range(editor);
+    clear_range_flags(editor);
 
     // Undoing every deletion since the last save, with nothing else changed, leaves the text
     // as saved; restoring lines deleted before the save changes it.

@@ -319,6 +319,19 @@ TEST_F(LineOperations, WholeLineKeysAreRefusedWhileTheFieldHoldsText) {
     EXPECT_EQ(total_field(), "TOTAL LINES: 3    ");
 }
 
+TEST_F(LineOperations, F4AfterTheMarkingCommandWasErasedDeletesTheCurrentLineAlone) {
+    open(numbered_lines(4));
+    m.type("d");
+    m.press(key::down);  // lines 1 and 2 marked, line 2 current
+    m.press(key::backspace, 2);  // the cursor stood one past the word
+    ASSERT_EQ(field(), "");
+    m.press(key::f4);
+    EXPECT_EQ(message(), "Lines deleted: 1");
+    EXPECT_EQ(rows_text(3), (std::vector<std::string>{"line 1", "line 3", "line 4"}));
+    EXPECT_EQ(m.text(24, 0, 8), "        ");
+    EXPECT_NE(m.character(2, 1), 'd');
+}
+
 TEST_F(LineOperations, F5DuplicatesTheLineBelowItselfMarkedAsACopy) {
     open(numbered_lines(4));
     go_to(2);
