@@ -8,7 +8,6 @@
 #include "console/current_line.hpp"
 #include "console/display.hpp"
 #include "console/messages.hpp"
-#include "editing/key_tables.hpp"
 #include "editing/line_editing.hpp"
 #include "editing/movement.hpp"
 #include "startup/editor.hpp"

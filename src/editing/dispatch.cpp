@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "commands/find.hpp"
+#include "commands/line_operations.hpp"
 #include "console/command_input.hpp"
 #include "console/console.hpp"
 #include "console/display.hpp"
@@ -17,6 +18,7 @@
 #include "settings/settings_screen.hpp"
 #include "startup/editor.hpp"
 #include "tools/ascii_chart.hpp"
+#include "tools/calculator.hpp"
 #include "tools/help.hpp"
 #include "tools/system_info.hpp"
 
@@ -63,9 +65,7 @@ void type_key(Editor& editor, std::uint8_t character) {
         field_type_character(editor, character);
 }
 
-// --- the tools: their screens come with their own code; until then the key says so. ---
-
-Outcome tool_not_built(Editor&, KeyWord) { return Outcome::show(Message::not_available); }
+// --- the tools: each takes over the screen and gives it back as it was. ---
 
 Outcome help_key(Editor& editor, KeyWord) {
     show_help(editor);
@@ -87,6 +87,11 @@ Outcome system_information_key(Editor& editor, KeyWord) {
 
 Outcome ascii_chart_key(Editor& editor, KeyWord) {
     open_ascii_chart(editor);
+    return Outcome::next();
+}
+
+Outcome calculator_key(Editor& editor, KeyWord) {
+    run_calculator(editor);
     return Outcome::next();
 }
 
@@ -210,6 +215,34 @@ Outcome add_lines_checks(Editor& editor, KeyWord key) {
     return Outcome::back(HandBack::structure, key);
 }
 
+// Shift+F4: the newest deletion comes back.
+Outcome restore_deleted_lines(Editor& editor) {
+    const LineOperationResult result = restore_deletion(editor);
+    return result.succeeded() ? Outcome::pending() : Outcome::show(result.message);
+}
+
+// F4: the current line is deleted; when it was the last one, the field takes over.
+Outcome delete_current_line(Editor& editor, KeyWord key) {
+    mark_current_line(editor);
+    delete_range(editor);
+    if (!has_lines(editor)) return Outcome::back(HandBack::last_line_deleted, key);
+    return Outcome::pending();
+}
+
+// F5: the copy follows the line it duplicates. Running out of memory is reported as memory full.
+Outcome duplicate_current_line(Editor& editor) {
+    mark_current_line(editor);
+    editor.window.range.target_offset = 0;
+    editor.command.submitting_scan = 0;
+    const LineOperationResult result = copy_range(editor, CopyKey::other);
+    if (result.succeeded()) return Outcome::pending();
+    if (result.message == Message::adding_memory_limit || result.message == Message::memory_full) {
+        editor.flags.set(Flag::MEMORY_FULL);
+        return Outcome::show(Message::memory_full);
+    }
+    return Outcome::show(result.message);
+}
+
 Outcome whole_line_key(Editor& editor, KeyWord key) {
     // At the file prompt there is no line to act on, and nothing is shown.
     if (at_file_prompt(editor)) return Outcome::next();
@@ -217,10 +250,18 @@ Outcome whole_line_key(Editor& editor, KeyWord key) {
     if (editor.flags.has(Flag::ADDING)) return Outcome::show(Message::not_while_adding);
     if (editor.flags.has(Flag::RAW_VIEW)) return Outcome::show(Message::read_only);
     store_current_line(editor);
+    const std::uint8_t scan_code = platform::key_scan(key);
+    Outcome outcome;
+    if (scan_code == editing::scan::shift_f4)
+        outcome = restore_deleted_lines(editor);
+    else if (!has_lines(editor))
+        outcome = Outcome::show(Message::end_of_data);
+    else if (scan_code == editing::scan::f4)
+        outcome = delete_current_line(editor, key);
+    else
+        outcome = duplicate_current_line(editor);
     if (in_data_area(editor)) show_position(editor);
-    if (platform::key_scan(key) != editing::scan::shift_f4 && !has_lines(editor))
-        return Outcome::show(Message::end_of_data);
-    return Outcome::show(Message::not_available);
+    return outcome;
 }
 
 // --- keys that edit the line or the field ---
@@ -278,7 +319,7 @@ using Handler = Outcome (*)(Editor&, KeyWord);
 constexpr std::array<Handler, 20> action_table{{
     nullptr,            // 0x00: no action
     help_key,           // 0x02 F1: help
-    tool_not_built,     // 0x04 Shift+F2: calculator
+    calculator_key,     // 0x04 Shift+F2: calculator
     settings_key,       // 0x06 Shift+F3: settings menu
     system_information_key,  // 0x08 Shift+F1: system information
     insert_key,         // 0x0A Ins

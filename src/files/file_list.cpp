@@ -265,8 +265,6 @@ bool choose_file(Editor& editor) {
     const std::uint16_t saved_flags = editor.flags.word();
     Outcome outcome = Outcome::new_search;
     while (outcome == Outcome::new_search) outcome = run_search(editor);
-    // A message the list showed (top or end of data) does not outlive it.
-    if (editor.flags.has(Flag::MESSAGE_SHOWN)) clear_message(editor);
     editor.flags.set_word(saved_flags);
     switch (outcome) {
     case Outcome::chosen:

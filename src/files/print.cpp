@@ -42,8 +42,8 @@ bool send_heading(Editor& editor) {
 bool send_line_number(Editor& editor, std::uint16_t line) {
     std::array<std::uint8_t, line_number_width> field{};
     field.fill(' ');
-    const auto digits = number_text(line).view();
-    std::copy(digits.begin(), digits.end(), field.begin());
+    const NumberText number = number_text(line);
+    std::copy(number.view().begin(), number.view().end(), field.begin());
     return send_bytes(editor, field);
 }
 

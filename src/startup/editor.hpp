@@ -16,6 +16,7 @@
 #include "startup/startup_env.hpp"
 #include "text/line_store.hpp"
 #include "tools/ascii_chart.hpp"
+#include "tools/calculator_memory.hpp"
 
 namespace talvek {
 
@@ -40,6 +41,7 @@ struct Editor {
     SearchState search{};
     AddingState adding{};
     AsciiChartState chart{};
+    CalculatorMemory calculator{};
     SettingsScreenState settings_screen{};
 };
 

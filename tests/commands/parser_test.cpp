@@ -104,7 +104,6 @@ constexpr const char* unknown = "Unknown command";
 constexpr const char* incomplete = "Command is incomplete";
 constexpr const char* invalid = "Invalid word in command";
 constexpr const char* wrong = "Not valid in this context";
-constexpr const char* pending = "Not available now";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Commands,
@@ -152,9 +151,9 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"p2", Submit::enter, false, 0, 0, ""},
         CommandCase{"p2", Submit::down, false, 0, 0, ""},
         CommandCase{"pf3", Submit::enter, false, 0, 0, ""},
-        // Operations that are not built yet say so and change nothing.
-        CommandCase{"i", Submit::enter, false, 0, 1, pending},
-        CommandCase{"ia notes.txt", Submit::enter, false, 0, 2, pending}));
+        // An insert that fails keeps the command for a correction.
+        CommandCase{"i nofile.txt", Submit::enter, false, 0, 1, "File not found"},
+        CommandCase{"ia notes.txt", Submit::enter, false, 0, 2, "File not found"}));
 
 TEST_F(Parser, ALineNumberGoesToTheLineAndClearsTheField) {
     struct Case {
@@ -331,17 +330,15 @@ TEST_F(Parser, TheFindForARangeWithoutASearchStringSaysSoAndKeepsTheRange) {
     EXPECT_EQ(field(), "d");
 }
 
-TEST_F(Parser, DispatchingACommandThatIsNotBuiltYetSaysSoAndChangesNothing) {
-    for (const int code : {3, 4, 5, 6}) {
-        SCOPED_TRACE(code);
-        editor.flags.clear(Flag::MESSAGE_SHOWN);
-        editor.file.command_code = code;
-        dispatch_command(editor);
-        EXPECT_TRUE(editor.flags.has(Flag::MESSAGE_SHOWN));
-        EXPECT_NE(message_area().find(pending), std::string::npos);
-        EXPECT_EQ(editor.store.total_lines(), 30);
-        EXPECT_EQ(editor.window.current_line, 5);
-    }
+TEST_F(Parser, DispatchingDeleteRemovesTheMarkedLinesAndClearsTheField) {
+    ASSERT_TRUE(submit("d", Submit::down));
+    editor.window.range.last = 6;  // what the Down key's move makes of the range
+    ASSERT_TRUE(submit("d"));
+    dispatch_command(editor);
+    EXPECT_EQ(editor.store.total_lines(), 28);
+    EXPECT_EQ(editor.window.current_line, 5);
+    EXPECT_EQ(field(), "");
+    EXPECT_NE(message_area().find("Lines deleted: 2"), std::string::npos) << message_area();
 }
 
 }  // namespace
@@ -402,11 +399,12 @@ TEST_F(CommandScreen, ARefusalKeepsTheTextAndPutsTheCursorOnTheOffendingCharacte
     EXPECT_EQ(message_area(), std::string(40, ' '));
 }
 
-TEST_F(CommandScreen, ACommandNotBuiltYetSaysSoAndTheTextStays) {
+TEST_F(CommandScreen, DWithoutAMarkedRangeDeletesTheCurrentLineAndClearsTheField) {
     enter_command("d");
-    EXPECT_NE(message_area().find("Not available now"), std::string::npos);
-    EXPECT_EQ(machine.text(0, 62, 18), "TOTAL LINES: 40   ");
-    EXPECT_EQ(machine.text(1, 9, 1), "d");
+    EXPECT_NE(message_area().find("Lines deleted: 1"), std::string::npos);
+    EXPECT_EQ(machine.text(0, 62, 18), "TOTAL LINES: 39   ");
+    EXPECT_EQ(machine.text(2, 7, 6), "line 2");
+    EXPECT_EQ(machine.text(1, 9, 1), " ");
 }
 
 }  // namespace

@@ -150,7 +150,8 @@ TEST_F(Adding, EnterKeepsAnEmptyNewLineOnlyLeavingDropsIt) {
     m.press(key::shift_f6);
     m.type("abc");
     m.press(key::enter);
-    m.press(key::enter);
+    m.press(key::ctrl_enter);  // any other control character acts as Enter
+    EXPECT_EQ(row(5), line("4←", ""));
     m.press(key::esc);
     EXPECT_EQ(total(), "3    ");
     m.press(key::f8);
@@ -381,6 +382,35 @@ TEST_F(AddingWithLittleMemory, NoLineIsOpenedWhenTheTextBlockIsFull) {
     EXPECT_EQ(mode(), "EDIT    ");
     EXPECT_EQ(m.text(24, 67, 5), "3    ") << "the cursor stays on its line";
     EXPECT_EQ(m.cursor().row, 4);
+}
+
+TEST_F(AddingWithLittleMemory, ASplitThatFindsNoRoomKeepsTheWholeLine) {
+    const std::string text = long_lines(616);
+    open(text);
+    edit_line(3);
+    m.type("Q");  // an unstored change on the line being split
+    m.press(key::right, 48);
+    m.press(key::f7);
+    EXPECT_EQ(message_area(), message_text(Message::adding_memory_limit));
+    EXPECT_EQ(total(), "616  ");
+    EXPECT_EQ(row(4, 8), line("3←", "Qxxxxxxx", 8));
+    EXPECT_EQ(row(5, 8), line("4", "4xxxxxxx", 8));
+    std::string expected = text;
+    expected[2 * 102] = 'Q';
+    EXPECT_TRUE(saved() == expected + "\x1a") << "the line keeps all of its text, the change included";
+}
+
+TEST_F(AddingWithLittleMemory, AJoinThatFindsNoRoomChangesNothing) {
+    const std::string text = long_lines(616);
+    open(text);
+    edit_line(3);
+    m.press(key::shift_f7);
+    EXPECT_EQ(message_area(), message_text(Message::memory_full));
+    EXPECT_EQ(total(), "616  ");
+    EXPECT_EQ(row(3, 8), line("2", "2xxxxxxx", 8));
+    EXPECT_EQ(row(4, 8), line("3←", "3xxxxxxx", 8));
+    EXPECT_FALSE(name_shows_changed());
+    EXPECT_TRUE(saved() == text) << "no changes: nothing to save";
 }
 
 TEST_F(Adding, TheTableHoldsSixtyThousandAndOneLines) {

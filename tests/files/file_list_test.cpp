@@ -10,7 +10,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "files/file_list.hpp"
+#include "files/load.hpp"
 #include "settings/settings_record.hpp"
+#include "startup/editor.hpp"
 #include "support/headless.hpp"
 
 namespace talvek {
@@ -376,6 +379,46 @@ TEST(FileListPaths, APathThatWouldNotFitIsRefusedWithTheNameRuleMessage) {
     machine.press(key::f8);
     EXPECT_EQ(message_area(machine), centred("No file chosen"));
     EXPECT_EQ(field(machine, 70), "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GGGGGGGG\\    ");
+}
+
+// The list run on its own, as the insert-file commands will run it: the path is shown from the
+// file-name position, and the editor state flags come back as they were.
+class FileListCall : public ::testing::Test {
+protected:
+    void SetUp() override {
+        write_stamped(machine, "ONE.TXT", "1\r\n");
+        write_stamped(machine, "TWO.TXT", "2\r\n");
+        editor.load.file_name_position = 3;
+        editor.flags.set_word(0x4001);
+        set_name_to_load(editor, "*.TXT");
+        editor.load.path = PathBuffer{};
+        editor.load.path.append("C:\\");
+        editor.load.path.name_position = 3;
+        editor.load.path.append("*.TXT");
+    }
+    HeadlessMachine machine;
+    Editor editor{machine.machine()};
+};
+
+TEST_F(FileListCall, AChosenFileLeavesItsPathAndTheFlags) {
+    machine.queue(key::down);
+    machine.queue(key::down);  // past the last entry: a message the list shows itself
+    machine.queue(key::enter);
+    EXPECT_TRUE(choose_file(editor));
+    EXPECT_EQ(load_path(editor), "C:\\TWO.TXT");
+    EXPECT_EQ(editor.load.path.bytes[10], 0);
+    EXPECT_EQ(machine.text(1, 0, 14), "   C:\\TWO.TXT ");
+    EXPECT_EQ(editor.flags.word(), 0x4001);
+    EXPECT_EQ(message_area(machine), std::string(40, ' '));
+}
+
+TEST_F(FileListCall, LeavingKeepsTheDirectoryAndPendsTheMessage) {
+    machine.queue(key::f8);
+    EXPECT_FALSE(choose_file(editor));
+    EXPECT_EQ(load_path(editor), "C:\\");
+    EXPECT_EQ(machine.text(1, 0, 8), "   C:\\  ");
+    EXPECT_EQ(editor.file.pending_message, Message::list_left);
+    EXPECT_EQ(editor.flags.word(), 0x4001);
 }
 
 }  // namespace

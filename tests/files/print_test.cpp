@@ -87,6 +87,17 @@ TEST(Print, ASmallTextWithHeadingAndLineNumbers) {
     EXPECT_EQ(machine.alarms(), 0);
 }
 
+TEST(Print, ALineJustEditedIsPrintedAsEdited) {
+    HeadlessMachine machine(with_settings(0, 0));
+    machine.write_file("SMALL.TXT", "alpha\r\nbeta\r\n");
+    machine.start("SMALL.TXT");
+    machine.press(key::enter);  // into the data area, on line 1
+    machine.type("new ");  // over "alph"
+    machine.press(key::esc);
+    command(machine, "p1");
+    EXPECT_EQ(machine.print_jobs(lpt1).at(0), "new a\r\nbeta\r\n");
+}
+
 TEST(Print, WithoutHeadingAndLineNumbersOnlyTheLinesAreSent) {
     HeadlessMachine machine(with_settings(0, 0));
     machine.write_file("SMALL.TXT", "alpha\r\n\r\n  beta\r\n");
