@@ -119,15 +119,31 @@ inline std::filesystem::path make_temp_dir() {
     }
 }
 
-// The machine's parts, built once per fuzzing process (the start-up directory is removed when
-// the process ends normally).
+// The start-up directory of a fuzzing process, removed when the process ends normally.
+class TempDir {
+public:
+    TempDir() : path_(make_temp_dir()) {}
+    ~TempDir() {
+        std::error_code error;
+        std::filesystem::remove_all(path_, error);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+inline const std::filesystem::path& process_dir() {
+    static const TempDir dir;
+    return dir.path();
+}
+
+// The machine's parts; cheap enough to build afresh for every run, over the process's directory.
 struct FuzzMachine {
     explicit FuzzMachine(platform::Paragraphs memory_size = 73264)
-        : dir(make_temp_dir()), video(3, 8), keyboard(dos), memory(0x0800, memory_size + 0x11 + 20), files(dir) {}
-    ~FuzzMachine() {
-        std::error_code error;
-        std::filesystem::remove_all(dir, error);
-    }
+        : dir(process_dir()), video(3, 8), keyboard(dos), memory(0x0800, memory_size + 0x11 + 20), files(dir) {}
     FuzzMachine(const FuzzMachine&) = delete;
     FuzzMachine& operator=(const FuzzMachine&) = delete;
 
