@@ -545,3 +545,28 @@ TEST_F(Settings, TheCursorKeepsItsTextColumnWhenTheWindowNarrows) {
 
 }  // namespace
 }  // namespace talvek
+
+namespace talvek {
+namespace {
+
+// At the file prompt the menu works the same; the new layout shows with the next file.
+TEST_F(Settings, AtTheFilePromptTheLayoutWaitsForTheNextFile) {
+    m.write_file("notes.txt", "first line\r\n");
+    m.start();
+    const std::string prompt = m.screen();
+    const auto cursor = m.cursor();
+    m.press(key::shift_f3);
+    define("WORK");
+    settings_screen_at(10);
+    m.press(key::right);
+    m.press(key::f1);
+    m.press(key::esc);
+    EXPECT_EQ(m.screen(), prompt);
+    EXPECT_EQ(m.cursor(), cursor);
+    m.type("notes.txt");
+    m.press(key::enter);
+    EXPECT_EQ(m.row(2), padded("\xE2\x86\x90 first line", 82));
+}
+
+}  // namespace
+}  // namespace talvek
