@@ -543,11 +543,6 @@ TEST_F(Settings, TheCursorKeepsItsTextColumnWhenTheWindowNarrows) {
     EXPECT_EQ(m.row(2).substr(0, 4), "1\xE2\x86\x90");
 }
 
-}  // namespace
-}  // namespace talvek
-
-namespace talvek {
-namespace {
 
 // At the file prompt the menu works the same; the new layout shows with the next file.
 TEST_F(Settings, AtTheFilePromptTheLayoutWaitsForTheNextFile) {
@@ -566,6 +561,25 @@ TEST_F(Settings, AtTheFilePromptTheLayoutWaitsForTheNextFile) {
     m.type("notes.txt");
     m.press(key::enter);
     EXPECT_EQ(m.row(2), padded("\xE2\x86\x90 first line", 82));
+}
+
+
+// The menu leaves the editor state as it found it: the message of F8 and its armed
+// confirmation are still there afterwards.
+TEST_F(Settings, LeavingTheMenuGivesBackTheScreenAndTheEditorState) {
+    open();
+    m.press(key::enter);
+    m.type("x");
+    m.press(key::f8);
+    const std::string before = m.screen();
+    const auto cursor = m.cursor();
+    m.press(key::shift_f3);
+    define("WORK");
+    m.press(key::esc);
+    EXPECT_EQ(m.screen(), before);
+    EXPECT_EQ(m.cursor(), cursor);
+    m.press(key::f8);  // F8 again closes the file
+    EXPECT_EQ(m.text(1, 0, 8), "        ");
 }
 
 }  // namespace

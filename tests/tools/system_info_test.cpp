@@ -203,11 +203,6 @@ TEST(ByteCount, RightAlignedWithCommas) {
     }
 }
 
-}  // namespace
-}  // namespace talvek
-
-namespace talvek {
-namespace {
 
 TEST_F(SystemInformation, AtTheFilePromptShowsAnEmptyText) {
     m.start();
