@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <span>
 
+#include "commands/find.hpp"
+#include "commands/line_operations.hpp"
 #include "console/command_input.hpp"
 #include "console/current_line.hpp"
 #include "console/display.hpp"
 #include "console/messages.hpp"
+#include "files/print.hpp"
 #include "startup/editor.hpp"
 
 namespace talvek {
@@ -14,35 +17,86 @@ namespace {
 
 // ---------------------------------------------------------------------------------------------
 // Operations that the commands start and that are built elsewhere. Each is reached through one
-// function here, so that wiring an operation in touches one place. Until an operation exists it
-// says so on the message row and changes nothing.
+// function here, so that wiring an operation in touches one place.
 
-void command_not_available(Editor& editor) { show_message(editor, Message::not_available); }
+constexpr std::uint8_t shift_f9_scan = 0x5C;
 
-void run_delete_range(Editor& editor) { command_not_available(editor); }
-void run_move_range(Editor& editor) { command_not_available(editor); }
-void run_copy_range(Editor& editor) { command_not_available(editor); }
-void run_next_changed_line(Editor& editor) { command_not_available(editor); }
-void run_find(Editor& editor) { command_not_available(editor); }
-// The find for a range command submitted with F9: a find that finds nothing clears the flag.
-void run_find_extending_range(Editor& editor) {
-    editor.flags.clear(Flag::FIND_HIGHLIGHT);
-    command_not_available(editor);
+// d: the lines are deleted, the field cleared and the count shown.
+void run_delete_range(Editor& editor) {
+    delete_range(editor);
+    clear_command_field(editor);
+    show_pending_message(editor);
 }
 
-// i and ia: `name` is empty when the file is to be chosen from the file selection list.
-void run_insert_file(Editor& editor, int /*code*/, std::span<const std::uint8_t> /*name*/) {
-    command_not_available(editor);
+// m and c: a target inside the range keeps the field for a correction; a copy repeated with
+// keypad Enter keeps it for the next target.
+void show_range_result(Editor& editor, const LineOperationResult& result) {
+    switch (result.kind) {
+        case LineOperationResult::Kind::refused:
+            show_message(editor, result.message);
+            return;
+        case LineOperationResult::Kind::done_again:
+            show_pending_message(editor);
+            return;
+        case LineOperationResult::Kind::done:
+            clear_command_field(editor);
+            show_pending_message(editor);
+            return;
+        case LineOperationResult::Kind::failed:
+            clear_command_field(editor);
+            show_message(editor, result.message);
+            return;
+    }
+}
+
+constexpr std::uint8_t keypad_enter_scan = 0xE0;
+
+void run_move_range(Editor& editor) { show_range_result(editor, move_range(editor)); }
+void run_copy_range(Editor& editor) {
+    const CopyKey key = editor.command.submitting_scan == keypad_enter_scan ? CopyKey::keypad_enter : CopyKey::other;
+    show_range_result(editor, copy_range(editor, key));
+}
+
+// t: found, the field keeps "t" so that Enter goes on; none left, the field is cleared (which
+// also ends the walk, so the next t starts at line 1).
+void run_next_changed_line(Editor& editor) {
+    const LineOperationResult result = next_changed_line(editor);
+    if (!result.succeeded()) {
+        clear_command_field(editor);
+        show_message(editor, result.message);
+        return;
+    }
+    show_pending_message(editor);
+}
+
+void run_find(Editor& editor) { find_for_command(editor); }
+// The find for a range command submitted with F9 (forward) or Shift+F9 (backward).
+void run_find_extending_range(Editor& editor) {
+    find_extending_range(editor, editor.command.submitting_scan == shift_f9_scan);
+}
+
+// i and ia: `name` is empty when the file is to be chosen from the file selection list, which
+// shows its path in the field one past the command word. Done, the field is cleared; refused,
+// it keeps the command (with the list's path) for a correction.
+void run_insert_file(Editor& editor, int code, std::span<const std::uint8_t> name, int after_word) {
+    const InsertPlace place =
+        code == command_code::insert_after ? InsertPlace::after_current : InsertPlace::before_current;
+    const LineOperationResult result = insert_file(editor, place, name, after_word + 1);
+    if (!result.succeeded()) {
+        show_message(editor, result.message);
+        return;
+    }
+    clear_command_field(editor);
+    show_pending_message(editor);
 }
 
 // p1..p3 print from the current line on; pf1..pf3 eject a page. The code carries the printer bits.
-void run_print(Editor& editor, int /*code*/) { command_not_available(editor); }
+void run_print(Editor& editor, int code) { run_print_command(editor, code); }
 
 // A find command with its operands parsed. True when a find is now pending for the main loop;
 // false when the command is complete (change all) or was refused.
-bool accept_find_command(Editor& editor, const CommandEntry& /*entry*/, const FindOperands& /*operands*/) {
-    command_not_available(editor);
-    return false;
+bool accept_find_command(Editor& editor, const CommandEntry& entry, const FindOperands& operands) {
+    return take_find_command(editor, entry, operands);
 }
 
 struct DispatchEntry {
@@ -192,7 +246,8 @@ bool insert_named_file(Editor& editor, const CommandEntry& entry, int after_word
     const WordSpan name = read_word(field.text, field.end, position);
     if (skip_blanks(field.text, field.end, position)) return refuse(editor, Message::trailing_text, position);
     run_insert_file(editor, entry.code,
-                    field.text.subspan(static_cast<std::size_t>(name.start), static_cast<std::size_t>(name.end - name.start)));
+                    field.text.subspan(static_cast<std::size_t>(name.start), static_cast<std::size_t>(name.end - name.start)),
+                    after_word);
     return false;
 }
 
@@ -210,7 +265,7 @@ bool other_command(Editor& editor, const CommandEntry& entry, int after_word) {
     if (!operand_follows) {
         switch (entry.operands) {
             case Operands::file_name:
-                run_insert_file(editor, entry.code, {});
+                run_insert_file(editor, entry.code, {}, after_word);
                 return false;
             case Operands::find_strings: return refuse(editor, Message::incomplete_command, after_word + 1);
             case Operands::none:

@@ -216,6 +216,20 @@ void compose_count_message(Editor& editor, ResultWord word, std::uint16_t count)
     }
 }
 
+void compose_change_all_message(Editor& editor, std::uint16_t substitutions, std::uint16_t lines_too_long,
+                                bool out_of_memory) {
+    auto text = start_composed(editor, Composed::count);
+    if (out_of_memory) text.add("Out of memory. ");
+    text.add(result_word_text(ResultWord::substitutions)).add(": ").add(substitutions);
+    if (out_of_memory) {
+        text.end(end_with_alarm);
+    } else if (lines_too_long != 0) {
+        text.add(" Too long: ").add(lines_too_long).end(end_with_alarm);
+    } else {
+        text.end(end_silent);
+    }
+}
+
 bool composed_message_pending(const Editor& editor) { return editor.console.pending_composed != none; }
 
 }  // namespace talvek

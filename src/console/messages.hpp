@@ -108,6 +108,11 @@ std::string_view result_word_text(ResultWord word);
 // " Truncated: " and that count follow (with the alarm) and the truncated count goes back to 0.
 void compose_count_message(Editor& editor, ResultWord word, std::uint16_t count);
 
+// 4, the result of change all: "Substitutions: " and the count. When lines were left as they
+// were because the change would make them too long, " Too long: " and their number follow (with
+// the alarm); when memory ran out on the way, "Out of memory. " comes first (with the alarm).
+void compose_change_all_message(Editor& editor, std::uint16_t substitutions, std::uint16_t lines_too_long,
+                                bool out_of_memory);
 // Whether a composed message waits to be shown, and its text (for tests and tools).
 bool composed_message_pending(const Editor& editor);
 

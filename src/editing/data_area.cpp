@@ -3,8 +3,11 @@
 #include <array>
 #include <optional>
 
+#include "commands/find.hpp"
+#include "console/current_line.hpp"
 #include "console/display.hpp"
 #include "console/messages.hpp"
+#include "editing/adding.hpp"
 #include "editing/dispatch.hpp"
 #include "editing/key_tables.hpp"
 #include "editing/line_editing.hpp"
@@ -41,10 +44,13 @@ Step leave_or_reenter(Editor& editor) {
 // step to take, or none when the caller goes on.
 std::optional<Step> leave_line(Editor& editor, bool esc) {
     if (editor.file.file_open_marker == 0) return Step::leave;
-    store_current_line(editor);
     if (editor.flags.has(Flag::ADDING)) {
-        // Opening the next new line belongs to the adding keys, the only ones that set ADDING.
-        return Step::position;
+        // A new line that cannot be stored ends adding, and the key then acts as Esc.
+        if (store_new_line_back(editor) == NewLineStore::failed) return Step::leave;
+        // Still adding (Enter or another control character): the next new line follows.
+        if (editor.flags.has(Flag::ADDING)) return open_new_line(editor) ? Step::position : leave_or_reenter(editor);
+    } else {
+        store_current_line(editor);
     }
     if (esc) return Step::leave;
     if (!has_lines(editor)) return Step::leave;
@@ -89,10 +95,28 @@ Step last_line_deleted_code(Editor& editor, KeyWord) {
     return leave_or_reenter(editor);
 }
 
-// Opening, splitting and joining lines come with the adding keys; until then the key says so.
-Step structure_code(Editor& editor, KeyWord) {
-    show_message(editor, Message::not_available);
-    return Step::position;
+// F6, Shift+F6, F7 and Shift+F7 after their checks.
+Step structure_code(Editor& editor, KeyWord key) {
+    const std::uint8_t scan_code = platform::key_scan(key);
+    if (scan_code == editing::scan::f7) {
+        split_line(editor);
+        return Step::position;
+    }
+    if (scan_code == editing::scan::shift_f7) {
+        join_lines(editor);
+        return Step::position;
+    }
+    if (editor.flags.has(Flag::ADDING)) {
+        editor.flags.set(Flag::LEAVE_LINE);
+        if (store_new_line_back(editor) == NewLineStore::failed) return Step::leave;
+        return leave_or_reenter(editor);
+    }
+    show_mode(editor, Mode::edit_add);
+    if (open_new_line(editor)) return Step::position;
+    // Not opened: the line that Shift+F6 had made current is the one after the cursor's.
+    if (scan_code == editing::scan::shift_f6 && editor.window.current_line > 1) --editor.window.current_line;
+    show_line(editor);
+    return leave_or_reenter(editor);
 }
 
 Step end_code(Editor& editor, KeyWord) {
@@ -100,11 +124,15 @@ Step end_code(Editor& editor, KeyWord) {
     return Step::position;
 }
 
-// Searching again needs the find; until it is there the key stores the line and says so.
-Step search_code(Editor& editor, KeyWord) {
+// F9 and Shift+F9 (and F10 after its change, reported as F9): the line is stored, then the
+// search goes on from the cursor.
+Step search_code(Editor& editor, KeyWord key) {
     editor.flags.set(Flag::LEAVE_LINE);
     store_current_line(editor);
-    show_message(editor, Message::not_available);
+    if (platform::key_scan(key) == editing::scan::shift_f9)
+        find_backward(editor);
+    else
+        find_forward(editor);
     return leave_or_reenter(editor);
 }
 

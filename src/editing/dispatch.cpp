@@ -3,16 +3,24 @@
 #include <array>
 #include <optional>
 
+#include "commands/find.hpp"
+#include "commands/line_operations.hpp"
 #include "console/command_input.hpp"
 #include "console/console.hpp"
 #include "console/display.hpp"
 #include "console/messages.hpp"
+#include "editing/adding.hpp"
 #include "editing/checks.hpp"
 #include "editing/key_tables.hpp"
 #include "editing/line_editing.hpp"
 #include "editing/movement.hpp"
 #include "files/save.hpp"
+#include "settings/settings_screen.hpp"
 #include "startup/editor.hpp"
+#include "tools/ascii_chart.hpp"
+#include "tools/calculator.hpp"
+#include "tools/help.hpp"
+#include "tools/system_info.hpp"
 
 namespace talvek {
 namespace {
@@ -57,9 +65,35 @@ void type_key(Editor& editor, std::uint8_t character) {
         field_type_character(editor, character);
 }
 
-// --- the tools: their screens come with their own code; until then the key says so. ---
+// --- the tools: each takes over the screen and gives it back as it was. ---
 
-Outcome tool_not_built(Editor&, KeyWord) { return Outcome::show(Message::not_available); }
+Outcome help_key(Editor& editor, KeyWord) {
+    show_help(editor);
+    return Outcome::next();
+}
+
+// The line-number setting may change in the settings; the data area then follows it.
+Outcome settings_key(Editor& editor, KeyWord) {
+    const bool hidden_before = editor.settings.hide_line_numbers != 0;
+    open_settings(editor);
+    apply_layout_change(editor, hidden_before);
+    return Outcome::next();
+}
+
+Outcome system_information_key(Editor& editor, KeyWord) {
+    show_system_information(editor);
+    return Outcome::next();
+}
+
+Outcome ascii_chart_key(Editor& editor, KeyWord) {
+    open_ascii_chart(editor);
+    return Outcome::next();
+}
+
+Outcome calculator_key(Editor& editor, KeyWord) {
+    run_calculator(editor);
+    return Outcome::next();
+}
 
 // --- Ins ---
 
@@ -76,11 +110,17 @@ Outcome insert_key(Editor& editor, KeyWord) {
     return Outcome::next();
 }
 
-// --- F10: changing a found text needs the find; without a highlighted find it is refused. ---
+// --- F10: changes the highlighted found text, then searches on as F9 does. ---
 
 Outcome change_found_key(Editor& editor, KeyWord) {
+    const FoundChange change = change_found_text(editor);
     acknowledge_key(editor);
-    return Outcome::show(Message::not_available);
+    switch (change) {
+        case FoundChange::not_available: return Outcome::show(Message::not_available);
+        case FoundChange::too_long: return Outcome::show(Message::too_long);
+        case FoundChange::changed: break;
+    }
+    return Outcome::back(HandBack::search_again, platform::key_word(editing::scan::f9, 0));
 }
 
 // --- F8, Shift+F8, Shift+F10 ---
@@ -142,25 +182,65 @@ Outcome quit_confirm_key(Editor& editor, KeyWord) {
     return Outcome::show(Message::not_available);
 }
 
-// --- the line keys: their checks run here; the operations come with the line operations and
-// the adding keys, and until then the key reports that it is not available. ---
+// --- the line keys: their checks run here; what passes them is handed back to the loop. ---
 
 bool field_holds_text(const Editor& editor) { return !in_data_area(editor) && editor.command.end > 0; }
 
-Outcome split_join_checks(Editor& editor, KeyWord) {
+Outcome split_join_checks(Editor& editor, KeyWord key) {
     if (field_holds_text(editor)) return Outcome::show(Message::wrong_context);
     if (editor.flags.has(Flag::ADDING)) return Outcome::show(Message::not_while_adding);
+    if (!has_lines(editor)) return Outcome::show(Message::end_of_data);
     if (editor.flags.has(Flag::MEMORY_FULL)) return Outcome::show(Message::memory_full);
     if (editor.flags.has(Flag::RAW_VIEW)) return Outcome::show(Message::read_only);
-    if (!has_lines(editor)) return Outcome::show(Message::end_of_data);
-    return Outcome::show(Message::not_available);
+    if (platform::key_scan(key) == editing::scan::shift_f7 && editor.window.current_line == 1)
+        return Outcome::show(Message::no_line_above);
+    return Outcome::back(HandBack::structure, key);
 }
 
-Outcome add_lines_checks(Editor& editor, KeyWord) {
+Outcome add_lines_checks(Editor& editor, KeyWord key) {
     if (field_holds_text(editor)) return Outcome::show(Message::wrong_context);
     if (editor.flags.has(Flag::MEMORY_FULL)) return Outcome::show(Message::memory_full);
     if (editor.flags.has(Flag::RAW_VIEW)) return Outcome::show(Message::read_only);
-    return Outcome::show(Message::not_available);
+    if (in_data_area(editor)) {
+        // While adding the loop ends adding; otherwise the line is stored before one is opened.
+        if (editor.flags.has(Flag::ADDING)) return Outcome::back(HandBack::structure, key);
+        store_current_line(editor);
+    } else if (!has_lines(editor)) {
+        // A text without lines: the first line is opened on the first data row.
+        editor.window.current_line = 1;
+        editor.window.cursor_row = data_first_row;
+        return Outcome::back(HandBack::structure, key);
+    }
+    if (platform::key_scan(key) == editing::scan::shift_f6) ++editor.window.current_line;
+    return Outcome::back(HandBack::structure, key);
+}
+
+// Shift+F4: the newest deletion comes back.
+Outcome restore_deleted_lines(Editor& editor) {
+    const LineOperationResult result = restore_deletion(editor);
+    return result.succeeded() ? Outcome::pending() : Outcome::show(result.message);
+}
+
+// F4: the current line is deleted; when it was the last one, the field takes over.
+Outcome delete_current_line(Editor& editor, KeyWord key) {
+    mark_current_line(editor);
+    delete_range(editor);
+    if (!has_lines(editor)) return Outcome::back(HandBack::last_line_deleted, key);
+    return Outcome::pending();
+}
+
+// F5: the copy follows the line it duplicates. Running out of memory is reported as memory full.
+Outcome duplicate_current_line(Editor& editor) {
+    mark_current_line(editor);
+    editor.window.range.target_offset = 0;
+    editor.command.submitting_scan = 0;
+    const LineOperationResult result = copy_range(editor, CopyKey::other);
+    if (result.succeeded()) return Outcome::pending();
+    if (result.message == Message::adding_memory_limit || result.message == Message::memory_full) {
+        editor.flags.set(Flag::MEMORY_FULL);
+        return Outcome::show(Message::memory_full);
+    }
+    return Outcome::show(result.message);
 }
 
 Outcome whole_line_key(Editor& editor, KeyWord key) {
@@ -170,10 +250,18 @@ Outcome whole_line_key(Editor& editor, KeyWord key) {
     if (editor.flags.has(Flag::ADDING)) return Outcome::show(Message::not_while_adding);
     if (editor.flags.has(Flag::RAW_VIEW)) return Outcome::show(Message::read_only);
     store_current_line(editor);
+    const std::uint8_t scan_code = platform::key_scan(key);
+    Outcome outcome;
+    if (scan_code == editing::scan::shift_f4)
+        outcome = restore_deleted_lines(editor);
+    else if (!has_lines(editor))
+        outcome = Outcome::show(Message::end_of_data);
+    else if (scan_code == editing::scan::f4)
+        outcome = delete_current_line(editor, key);
+    else
+        outcome = duplicate_current_line(editor);
     if (in_data_area(editor)) show_position(editor);
-    if (platform::key_scan(key) != editing::scan::shift_f4 && !has_lines(editor))
-        return Outcome::show(Message::end_of_data);
-    return Outcome::show(Message::not_available);
+    return outcome;
 }
 
 // --- keys that edit the line or the field ---
@@ -192,8 +280,9 @@ Outcome form_feed_key(Editor& editor, KeyWord) {
 }
 
 Outcome right_key(Editor& editor, KeyWord) {
-    // While lines are added, Right past the text copies from the line above (adding keys).
-    if (in_data_area(editor))
+    if (in_data_area(editor) && editor.flags.has(Flag::ADDING))
+        copy_from_line_above(editor);
+    else if (in_data_area(editor))
         cursor_right(editor);
     else
         field_right(editor);
@@ -229,10 +318,10 @@ using Handler = Outcome (*)(Editor&, KeyWord);
 // The action table, indexed by action code / 2.
 constexpr std::array<Handler, 20> action_table{{
     nullptr,            // 0x00: no action
-    tool_not_built,     // 0x02 F1: help
-    tool_not_built,     // 0x04 Shift+F2: calculator
-    tool_not_built,     // 0x06 Shift+F3: settings screen
-    tool_not_built,     // 0x08 Shift+F1: system information
+    help_key,           // 0x02 F1: help
+    calculator_key,     // 0x04 Shift+F2: calculator
+    settings_key,       // 0x06 Shift+F3: settings menu
+    system_information_key,  // 0x08 Shift+F1: system information
     insert_key,         // 0x0A Ins
     change_found_key,   // 0x0C F10
     save_key,           // 0x0E F8
@@ -247,7 +336,7 @@ constexpr std::array<Handler, 20> action_table{{
     erase_key,          // 0x20 F2
     delete_key,         // 0x22 Del
     whole_line_key,     // 0x24 F4, F5, Shift+F4
-    tool_not_built,     // 0x26 Ctrl+F1: ASCII chart
+    ascii_chart_key,    // 0x26 Ctrl+F1: ASCII chart
 }};
 
 static_assert(action_table.size() * 2 == static_cast<std::size_t>(Action::ascii_chart) + 2);

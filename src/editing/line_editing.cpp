@@ -5,6 +5,7 @@
 #include "console/current_line.hpp"
 #include "console/display.hpp"
 #include "console/messages.hpp"
+#include "editing/adding.hpp"
 #include "editing/line_text.hpp"
 #include "editing/movement.hpp"
 #include "startup/editor.hpp"
@@ -28,9 +29,11 @@ void mark_line_changed(Editor& editor) {
 }
 
 void store_current_line(Editor& editor) {
-    // While lines are added the current line is a new line without stored text; its write-back
-    // belongs to the adding keys, which are the only ones that set ADDING.
-    if (editor.flags.has(Flag::ADDING)) return;
+    // While lines are added the current line is a new line without stored text.
+    if (editor.flags.has(Flag::ADDING)) {
+        store_new_line_back(editor);
+        return;
+    }
     if (!editor.flags.has(Flag::LINE_CHANGED)) return;
     const std::uint16_t line = editor.window.current_line;
     if (line > editor.file.stop_line) editor.file.stop_line = line;

@@ -6,8 +6,13 @@
 #include <cstring>
 #include <optional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "console/messages.hpp"
 #include "startup/editor.hpp"
+#include "text/stored_form.hpp"
 
 namespace talvek {
 namespace {
@@ -33,31 +38,44 @@ constexpr std::array<ByteKind, 256> byte_kinds = [] {
     return kinds;
 }();
 
-// Eight bytes at a time: only bytes below 0Eh (tab, line ends, control bytes, and VT and FF,
-// which the byte-wise loop then takes as characters) stop the copying of a line's text.
-constexpr std::uint64_t each_byte = 0x0101010101010101ull;
-constexpr std::uint64_t top_bits = 0x8080808080808080ull;
+// The bulk of any text is runs of ordinary characters (0Eh-7Fh) with single blanks between
+// them: such a run is stored as it is, so it is found a vector at a time and copied whole.
+// Tab, line ends, control bytes and VT, FF (all below 0Eh), characters from 80h up and a blank
+// beside another blank end the run; the byte-wise path takes them.
+constexpr std::uint8_t first_ordinary = 0x0E;
 
-std::uint64_t load_eight(const std::uint8_t* at) {
-    std::uint64_t eight;
-    std::memcpy(&eight, at, 8);
-    return eight;
+constexpr bool ends_plain_run(const std::uint8_t* at, std::size_t i, std::size_t count) {
+    const std::uint8_t b = at[i];
+    return b < first_ordinary || b >= 0x80 || (b == ' ' && i + 1 < count && at[i + 1] == ' ');
 }
 
-// Whether any byte is below 0Eh (never wrong when none is, which is all that matters here).
-constexpr bool holds_byte_below_0e(std::uint64_t eight) {
-    return ((eight - each_byte * 0x0E) & ~eight & top_bits) != 0;
+// The length of the run at `at` (at most `count` bytes) that is stored as it is: up to the
+// first byte that ends it, or the first of two blanks.
+std::size_t plain_run_length(const std::uint8_t* at, std::size_t count) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i ordinary = _mm_set1_epi8(static_cast<char>(first_ordinary));
+    const __m128i blank = _mm_set1_epi8(' ');
+    unsigned blank_before = 0;  // the last byte of the previous vector was a blank
+    for (; count - i >= 16; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i));
+        // A signed compare: bytes from 80h up are negative, so they are "below 0Eh" too.
+        const auto special = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, ordinary)));
+        const auto blanks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, blank)));
+        if (blank_before & blanks) return i - 1;
+        if (const unsigned stops = special | (blanks & (blanks >> 1))) return i + static_cast<unsigned>(std::countr_zero(stops));
+        blank_before = blanks >> 15;
+    }
+    if (blank_before && i < count && at[i] == ' ') return i - 1;
+#endif
+    while (i < count && !ends_plain_run(at, i, count)) ++i;
+    return i;
 }
 
-// The top bit of every byte that is not a blank.
-constexpr std::uint64_t non_blank_marks(std::uint64_t eight) {
-    const std::uint64_t differs = eight ^ (each_byte * ' ');
-    return (((differs & ~top_bits) + ~top_bits) | differs) & top_bits;
-}
-
-// Text: lines are gathered one at a time and stored as soon as they end. The line holds its first
-// `max_length` columns, blanks included; what lies past them is only counted. The line's length
-// is kept up to its last non-blank character, which drops the trailing blanks.
+// Text: each line is written in its stored form as it is read, straight to the line store's fill
+// point when there is room for the longest encoding, otherwise into a buffer of its own that the
+// store then places. The line holds its first `max_length` columns; what lies past them is only
+// counted. Blanks are held back until a character follows, which drops the trailing blanks.
 class TextBuilder {
 public:
     TextBuilder(Editor& editor, std::uint8_t origin)
@@ -67,46 +85,32 @@ public:
     BuildStop feed(std::span<const std::uint8_t> bytes) {
         const std::uint8_t* at = bytes.data();
         const std::uint8_t* const end = at + bytes.size();
-        std::uint8_t* const line = line_.data();
         const std::int64_t max = max_length_;
-        // Kept in locals in the loop: stores into the line could otherwise alias the members.
+        // Kept in locals in the loop: stores through the writer could otherwise alias the members.
         std::int64_t column = column_;
-        std::ptrdiff_t length = length_;
         bool at_line_start = at_line_start_;
+        StoredTextWriter text = text_;
         const auto keep = [&] {
             column_ = column;
-            length_ = length;
             at_line_start_ = at_line_start;
+            text_ = text;
         };
         while (at != end) {
             if (at_line_start) {
                 while (at != end && (*at == line_feed || *at == ctrl_z)) ++at;
                 if (at == end) break;
+                if (const std::ptrdiff_t taken = store_short_line(at, end); taken != 0) {
+                    if (taken < 0) return stop_for(store_failure_);
+                    at += taken;
+                    continue;
+                }
                 at_line_start = false;
+                text = start_line();
             }
-            // Characters and blanks inside the maximum line length, the bulk of any text.
             if (column < max) {
-                const std::uint8_t* const limit = at + std::min<std::int64_t>(end - at, max - column);
-                std::uint8_t* to = line + column;
-                const std::uint8_t* const from = at;
-                if constexpr (std::endian::native == std::endian::little) {
-                    while (limit - at >= 8) {
-                        const std::uint64_t eight = load_eight(at);
-                        if (holds_byte_below_0e(eight)) break;
-                        std::memcpy(to, at, 8);
-                        if (const std::uint64_t marks = non_blank_marks(eight); marks != 0) {
-                            length = (to - line) + (63 - std::countl_zero(marks)) / 8 + 1;
-                        }
-                        at += 8;
-                        to += 8;
-                    }
-                }
-                while (at != limit && byte_kinds[*at] <= ByteKind::blank) {
-                    const std::uint8_t b = *at++;
-                    *to++ = b;
-                    if (b != ' ') length = to - line;
-                }
-                column += at - from;
+                column += write_kept_columns(text, at, at + std::min<std::int64_t>(end - at, max - column));
+            } else {
+                at = skip_past_limit(at, end, column);
             }
             if (at == end) break;
             switch (byte_kinds[*at++]) {
@@ -116,9 +120,8 @@ public:
                 break;
             case ByteKind::tab: {
                 const std::int64_t stop = column + tab_width - column % tab_width;
-                for (; column < stop; ++column) {
-                    if (column < max) line[column] = ' ';
-                }
+                if (column < max) text.blanks(static_cast<std::size_t>(std::min(stop, max) - column));
+                column = stop;
                 break;
             }
             case ByteKind::line_end: {
@@ -126,7 +129,6 @@ public:
                 const BuildStop stop = end_line();
                 if (stop != BuildStop::complete) return stop;
                 column = 0;
-                length = 0;
                 at_line_start = true;
                 break;
             }
@@ -142,16 +144,125 @@ public:
     BuildStop finish() { return at_line_start_ ? BuildStop::complete : end_line(); }
 
 private:
+    // Characters and blanks from `at` up to `limit` or the first byte of another kind; returns
+    // the columns they take, `at` left on the byte that stopped them.
+    static std::int64_t write_kept_columns(StoredTextWriter& text, const std::uint8_t*& at,
+                                           const std::uint8_t* const limit) {
+        const std::uint8_t* const from = at;
+        while (at != limit) {
+            if (*at == ' ') {  // blanks join the run held back
+                text.blanks(1);
+                ++at;
+                continue;
+            }
+            std::size_t run = plain_run_length(at, static_cast<std::size_t>(limit - at));
+            if (run > 0) {
+                // A blank at the end of the run may start a run or be a trailing blank.
+                if (at[run - 1] == ' ') --run;
+                text.as_they_are(at, run);
+                at += run;
+                continue;
+            }
+            const std::uint8_t b = *at;
+            if (byte_kinds[b] != ByteKind::character) break;
+            text.character(b);
+            ++at;
+        }
+        return at - from;
+    }
+
+    // Past the maximum line length bytes are only counted, up to the next tab, line end or
+    // control byte.
+    static const std::uint8_t* skip_past_limit(const std::uint8_t* at, const std::uint8_t* const end,
+                                               std::int64_t& column) {
+        const std::uint8_t* const from = at;
+        while (at != end && *at >= first_ordinary) ++at;
+        column += at - from;
+        return at;
+    }
+
+    // Most lines of a source text are short: a few tabs, characters and single blanks, a line
+    // end. Such a line starting at `at` is stored whole here, straight from two vectors of its
+    // bytes. Returns the bytes taken including the line end; 0 when the line is of another kind
+    // (nothing is stored then, and the byte-wise path reads it); -1 when the store refused it.
+    std::ptrdiff_t store_short_line(const std::uint8_t* at, const std::uint8_t* end) {
+#if defined(__SSE2__)
+        constexpr int window = 32;
+        if (end - at < window) return 0;
+        const std::span<std::uint8_t> space = editor_.store.fill_space();
+        if (space.size() < 2 * static_cast<std::size_t>(max_length_) + stored::terminator_bytes) return 0;
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16));
+        const auto mask = [&](auto compare) {
+            return static_cast<std::uint32_t>(_mm_movemask_epi8(compare(low))) |
+                   static_cast<std::uint32_t>(_mm_movemask_epi8(compare(high))) << 16;
+        };
+        const __m128i ordinary = _mm_set1_epi8(static_cast<char>(first_ordinary));
+        // A signed compare: bytes from 80h up are negative, so they are "below 0Eh" too.
+        const std::uint32_t special = mask([&](__m128i v) { return _mm_cmplt_epi8(v, ordinary); });
+        const std::uint32_t tabs = mask([](__m128i v) { return _mm_cmpeq_epi8(v, _mm_set1_epi8('\t')); });
+        const std::uint32_t blanks = mask([](__m128i v) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(' ')); });
+        const std::uint32_t line_ends = mask([](__m128i v) {
+            return _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
+        });
+        const int leading_tabs = std::countr_zero(~tabs);
+        if (leading_tabs > 15) return 0;  // their blanks would take more than one run byte
+        const std::uint32_t after_tabs = special & (~0u << leading_tabs);
+        if (after_tabs == 0) return 0;
+        const int line_end = std::countr_zero(after_tabs);
+        if ((line_ends >> line_end & 1) == 0) return 0;
+        const int characters = line_end - leading_tabs;
+        const std::int64_t columns = std::int64_t{leading_tabs} * tab_width + characters;
+        if (columns > max_length_) return 0;
+        if (characters > 0) {
+            // Blanks must be single ones: not two together, not next to the tabs' blanks, not
+            // trailing.
+            const std::uint32_t body = ((1u << characters) - 1) << leading_tabs;
+            const std::uint32_t edges = (leading_tabs > 0 ? 1u << leading_tabs : 0) | 1u << (line_end - 1);
+            if ((blanks & ((blanks >> 1) | edges) & body) != 0) return 0;
+        }
+
+        std::size_t length = 0;
+        if (characters > 0) {
+            StoredTextWriter text(space.data());
+            text.blanks(static_cast<std::size_t>(leading_tabs) * tab_width);
+            text.as_they_are(at + leading_tabs, static_cast<std::size_t>(characters));
+            length = text.length();
+        }
+        LineStore& store = editor_.store;
+        store.raise_longest_line_length(static_cast<int>(columns));
+        store_failure_ = store.add_line_at_fill_point(length, origin_);
+        if (store_failure_ != StoreFailure::none) return -1;
+        return line_end + 1;
+#else
+        (void)at;
+        (void)end;
+        return 0;
+#endif
+    }
+
+    // A writer for the next line: at the fill point when the longest encoding fits there.
+    StoredTextWriter start_line() {
+        const std::span<std::uint8_t> space = editor_.store.fill_space();
+        direct_ = space.size() >= 2 * static_cast<std::size_t>(max_length_) + stored::terminator_bytes;
+        return StoredTextWriter(direct_ ? space.data() : encoded_.data());
+    }
+
     BuildStop end_line() {
         const auto kept = static_cast<int>(std::min<std::int64_t>(column_, max_length_));
         LineStore& store = editor_.store;
         store.raise_longest_line_length(kept);
         if (column_ > max_length_ && editor_.file.truncated_lines < UINT16_MAX) ++editor_.file.truncated_lines;
-        const auto text = std::span<const std::uint8_t>(line_).first(static_cast<std::size_t>(length_));
         at_line_start_ = true;
         column_ = 0;
-        length_ = 0;
-        switch (store.store_new_line(text, origin_)) {
+        const std::size_t length = text_.length();
+        const StoreFailure failure = direct_ ? store.add_line_at_fill_point(length, origin_)
+                                             : store.store_encoded_line(std::span(encoded_).first(length), origin_);
+        return stop_for(failure);
+    }
+
+    static BuildStop stop_for(StoreFailure failure) {
+        switch (failure) {
         case StoreFailure::none: return BuildStop::complete;
         case StoreFailure::table_full: return BuildStop::table_full;
         case StoreFailure::out_of_memory: return BuildStop::out_of_memory;
@@ -163,9 +274,11 @@ private:
     std::uint8_t origin_;
     int max_length_;
     bool at_line_start_ = true;
-    std::int64_t column_ = 0;  // columns read in the current line, however long it grows
-    std::ptrdiff_t length_ = 0;  // characters held, up to the last non-blank one
-    std::array<std::uint8_t, talvek::max_line_length> line_{};
+    bool direct_ = false;        // the line is being written at the store's fill point
+    std::int64_t column_ = 0;    // columns read in the current line, however long it grows
+    StoredTextWriter text_{};    // the current line's stored form
+    StoreFailure store_failure_ = StoreFailure::none;  // why the store refused a short line
+    std::array<std::uint8_t, longest_encoding> encoded_;  // a line that goes elsewhere
 };
 
 // Raw view: every byte, whatever its value, goes into 72-byte records.

@@ -20,6 +20,9 @@ struct LoadState {
     // The name as typed; it ends at its first blank. The last byte is always a blank.
     std::array<std::uint8_t, file_name_area_size + 1> name = blank_name();
     PathBuffer path{};
+    // Where in the command field the file selection list shows its path: 0 at the file prompt,
+    // just after the command word for the insert-file commands.
+    int file_name_position = 0;
     // Lines stored by the last run of the line builder.
     std::uint16_t lines_added = 0;
     // The file is read through this buffer, one chunk at a time.

@@ -101,11 +101,15 @@ PathOutcome build_path(std::span<const std::uint8_t> name, char startup_drive, s
     return path.length <= max_file_path_length ? PathOutcome::file : PathOutcome::name_rule;
 }
 
+// The start-up drive is the one the settings file name was given at start-up.
+char startup_drive_letter(const Editor& editor) {
+    return editor.env.settings_file_name.empty() ? 'C' : editor.env.settings_file_name.front();
+}
+
 PathOutcome build_path(Editor& editor) {
     auto& name = editor.load.name;
     name.back() = ' ';
-    // The start-up drive is the one the settings file name was given at start-up.
-    const char drive = editor.env.settings_file_name.empty() ? 'C' : editor.env.settings_file_name.front();
+    const char drive = startup_drive_letter(editor);
     if (starts_with_drive(name)) return build_path(name, drive, {}, editor.load.path);
     auto directory = editor.machine.files.current_directory(0);
     if (!directory) return PathOutcome::path_not_found;

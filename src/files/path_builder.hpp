@@ -42,6 +42,9 @@ enum class PathOutcome : std::uint8_t {
 PathOutcome build_path(std::span<const std::uint8_t> name, char startup_drive, std::string_view current_directory,
                        PathBuffer& path);
 
+// The letter of the drive that was current at start-up.
+char startup_drive_letter(const Editor& editor);
+
 // The same from the name in the file-name work area, asking the machine for the current directory.
 PathOutcome build_path(Editor& editor);
 

@@ -118,8 +118,13 @@ std::uint8_t LinuxPrinter::print(int port, std::uint8_t byte) {
 
 std::uint8_t LinuxPrinter::status(int port) {
     if (!valid_port(port)) return absent;
-    const auto& job = jobs_[static_cast<std::size_t>(port)];
-    if (job.failed || job.reported) return failing;
+    auto& job = jobs_[static_cast<std::size_t>(port)];
+    // A job that failed at its hand-over is reported once, by whichever call comes first.
+    if (job.failed) {
+        job.failed = false;
+        return failing;
+    }
+    if (job.reported) return failing;
     return (job.target ? *job.target : target_of(port)).attached() ? ready : absent;
 }
 

@@ -16,8 +16,8 @@ std::size_t current_slot(const SettingsImage& image) {
 }  // namespace
 
 void read_settings(Editor& editor) {
-    // The image shares its memory with the copy of the line above that adding lines keeps; when
-    // that copy is part of the editor, it must be marked invalid here.
+    // The image shares its work memory with the copy of the line above that adding lines keeps.
+    editor.adding.line_above_valid = false;
     editor.settings_image = empty_settings_image();
     auto& storage = editor.machine.settings_file;
     const auto read = storage.read(settings_file_size);

@@ -1,16 +1,22 @@
 #pragma once
 // The editor's whole state, in one object passed to every operation together with the machine.
+#include "commands/search_state.hpp"
 #include "console/command_field.hpp"
 #include "console/console_state.hpp"
 #include "console/window.hpp"
 #include "console/working_copy.hpp"
+#include "editing/adding_state.hpp"
 #include "files/load_state.hpp"
+#include "files/print_state.hpp"
 #include "platform/machine.hpp"
 #include "settings/settings_record.hpp"
+#include "settings/settings_screen.hpp"
 #include "startup/file_state.hpp"
 #include "startup/flags.hpp"
 #include "startup/startup_env.hpp"
 #include "text/line_store.hpp"
+#include "tools/ascii_chart.hpp"
+#include "tools/calculator_memory.hpp"
 
 namespace talvek {
 
@@ -31,6 +37,12 @@ struct Editor {
     WorkingCopy working{};
     LineStore store{machine.memory, flags};
     LoadState load{};
+    PrintState print{};
+    SearchState search{};
+    AddingState adding{};
+    AsciiChartState chart{};
+    CalculatorMemory calculator{};
+    SettingsScreenState settings_screen{};
 };
 
 }  // namespace talvek

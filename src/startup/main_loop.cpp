@@ -27,6 +27,8 @@ void reset_file_state(Editor& editor) {
     file.file_open_marker = 0;
     file.backup_made = false;
     file.deletion_count = 0;
+    // The file list shows its path from the start of the field until an insert command moves it.
+    editor.load.file_name_position = 0;
     editor.store.deletion_stack.clear();
     editor.store.set_longest_line_length(0);
     auto& window = editor.window;

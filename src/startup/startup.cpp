@@ -127,6 +127,12 @@ void start_up(Editor& editor) {
     main_loop(editor);
 }
 
+std::span<const std::uint8_t> frame_from_title_row() {
+    constexpr std::size_t row_0_record = 2 * 5;  // after the records of rows 1 and 24
+    static_assert(frame_template[row_0_record] == 0 && frame_template[row_0_record + 5] == 2);
+    return std::span<const std::uint8_t>(frame_template).subspan(row_0_record);
+}
+
 void draw_frame(Editor& editor) {
     render_template(editor, frame_template);
     set_border_colour(editor);

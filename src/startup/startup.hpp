@@ -18,6 +18,8 @@ struct Editor;
 void start_editing(Editor& editor);
 // The frame, the border colour, the keyboard rate and the text layout.
 void draw_frame(Editor& editor);
+// The frame template from its row-0 record on: row 0 and rows 2 to 23, rows 1 and 24 untouched.
+std::span<const std::uint8_t> frame_from_title_row();
 // Alternates between the command field and the data area; shows the file prompt after a file
 // is closed; ends the program when F8 waits after a close.
 [[noreturn]] void main_loop(Editor& editor);

@@ -14,9 +14,10 @@ constexpr std::uint8_t pack_entry_byte(const LineEntry& entry) {
                                      (entry.block & 0x0F));
 }
 
-// The characters a caller gives, without trailing blanks and never longer than a line can be.
+// The characters a caller gives, never longer than a line can be. (The encoding drops the
+// trailing blanks.)
 std::span<const std::uint8_t> storable(std::span<const std::uint8_t> characters) {
-    return without_trailing_blanks(characters.first(std::min<std::size_t>(characters.size(), longest_text_line)));
+    return characters.first(std::min<std::size_t>(characters.size(), longest_text_line));
 }
 
 void write_terminator(std::span<std::uint8_t> block, std::uint32_t position, std::uint8_t kind,
@@ -204,24 +205,44 @@ StoreFailure LineStore::add_entry(const LineEntry& entry) {
 }
 
 StoreFailure LineStore::store_new_line(std::span<const std::uint8_t> characters, std::uint8_t origin) {
+    std::array<std::uint8_t, longest_encoding> encoded;
+    const std::size_t length = encode_text(storable(characters), encoded);
+    return store_encoded_line(std::span(encoded).first(length), origin);
+}
+
+StoreFailure LineStore::store_encoded_line(std::span<const std::uint8_t> encoded, std::uint8_t origin) {
     if (text_blocks_ == 0 || fill_offset_ >= fill_limit_) {
         if (ensure_fill_room().failure != StoreFailure::none) return StoreFailure::out_of_memory;
     }
-    std::array<std::uint8_t, longest_encoding> encoded;
-    const std::size_t length = encode_text(storable(characters), encoded);
     LineEntry line{{origin, 0}, 0, 0};
     std::uint32_t stored_bytes = 0;
-    if (length > 0) {
-        stored_bytes = static_cast<std::uint32_t>(length) + stored::terminator_bytes;
+    if (!encoded.empty()) {
+        stored_bytes = static_cast<std::uint32_t>(encoded.size()) + stored::terminator_bytes;
         if (ensure_room_for(stored_bytes).failure != StoreFailure::none) return StoreFailure::out_of_memory;
         const std::span<std::uint8_t> block = text_[fill_block()];
-        std::memcpy(block.data() + fill_offset_, encoded.data(), length);
-        write_terminator(block, fill_offset_ + static_cast<std::uint32_t>(length), stored::end_mark);
+        std::memcpy(block.data() + fill_offset_, encoded.data(), encoded.size());
+        write_terminator(block, fill_offset_ + static_cast<std::uint32_t>(encoded.size()), stored::end_mark);
         line.block = fill_block();
         line.offset = static_cast<std::uint16_t>(fill_offset_);
     }
     // Text written for an entry that cannot be added stays beyond the fill offset, to be
     // overwritten by the next line.
+    if (const StoreFailure failure = add_entry(line); failure != StoreFailure::none) return failure;
+    fill_offset_ += stored_bytes;
+    return StoreFailure::none;
+}
+
+// The same steps as store_encoded_line once the room is known to be there; here the line may
+// need a new table block, or find the table full.
+StoreFailure LineStore::add_line_at_fill_point_slowly(std::size_t length, std::uint8_t origin) {
+    LineEntry line{{origin, 0}, 0, 0};
+    std::uint32_t stored_bytes = 0;
+    if (length > 0) {
+        stored_bytes = static_cast<std::uint32_t>(length) + stored::terminator_bytes;
+        write_terminator(text_[fill_block()], fill_offset_ + static_cast<std::uint32_t>(length), stored::end_mark);
+        line.block = fill_block();
+        line.offset = static_cast<std::uint16_t>(fill_offset_);
+    }
     if (const StoreFailure failure = add_entry(line); failure != StoreFailure::none) return failure;
     fill_offset_ += stored_bytes;
     return StoreFailure::none;

@@ -118,6 +118,41 @@ public:
     StoreFailure replace_line(std::uint16_t line, std::span<const std::uint8_t> characters);
     StoreFailure store_new_line(std::span<const std::uint8_t> characters, std::uint8_t origin);
     StoreFailure store_raw_record(std::span<const std::uint8_t> bytes, std::uint8_t origin);
+    // store_new_line for text already in its stored form (StoredTextWriter).
+    StoreFailure store_encoded_line(std::span<const std::uint8_t> encoded, std::uint8_t origin);
+    // The line builder writes a line's stored form straight to the fill point: fill_space() is
+    // the free part of the fill block, empty when the next line has to take a new text block
+    // first. When it held `length` + 4 bytes, add_line_at_fill_point stores the `length` bytes
+    // written there as a new line, exactly as store_new_line would have.
+    // (Inline: the builder calls both once a line.)
+    std::span<std::uint8_t> fill_space() {
+        if (text_blocks_ == 0 || fill_offset_ >= fill_limit_) return {};
+        return text_[fill_block()].subspan(fill_offset_);
+    }
+    StoreFailure add_line_at_fill_point(std::size_t length, std::uint8_t origin) {
+        const bool table_has_room = entry_count_ < store_limits::most_entries &&
+                                    static_cast<int>(entry_count_ >> 13) < table_blocks_;
+        if (!table_has_room) return add_line_at_fill_point_slowly(length, origin);
+        std::uint8_t entry_block = 0;
+        std::uint16_t entry_offset = 0;
+        std::uint32_t stored_bytes = 0;
+        if (length > 0) {
+            std::uint8_t* const end = text_[fill_block()].data() + fill_offset_ + length;
+            end[0] = stored::end_mark;
+            end[1] = end[2] = end[3] = 0;
+            entry_block = fill_block();
+            entry_offset = static_cast<std::uint16_t>(fill_offset_);
+            stored_bytes = static_cast<std::uint32_t>(length) + stored::terminator_bytes;
+        }
+        std::uint8_t* const entry = table_[entry_count_ >> 13].data() +
+                                    (entry_count_ & (store_limits::entries_per_table_block - 1)) * store_limits::entry_bytes;
+        entry[0] = static_cast<std::uint8_t>((origin & 3) << 6 | (entry_block & 0x0F));
+        entry[1] = static_cast<std::uint8_t>(entry_offset & 0xFF);
+        entry[2] = static_cast<std::uint8_t>(entry_offset >> 8);
+        ++entry_count_;
+        fill_offset_ += stored_bytes;
+        return StoreFailure::none;
+    }
 
     LineMarks line_marks(std::uint16_t line) const;
     void set_line_mark(std::uint16_t line, std::uint8_t alteration_bits);
@@ -188,6 +223,7 @@ private:
     bool take_text_block();
     FillRoom ensure_room_for(std::uint32_t bytes);
     StoreFailure add_entry(const LineEntry& entry);
+    StoreFailure add_line_at_fill_point_slowly(std::size_t length, std::uint8_t origin);
     StoreFailure write_over_old(LineEntry entry, std::span<const std::uint8_t> encoded);
     void keep_written_text_across_roll_back();
     void roll_back_to(const StoreSnapshot& snapshot);

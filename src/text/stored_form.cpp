@@ -14,27 +14,12 @@ std::span<const std::uint8_t> without_trailing_blanks(std::span<const std::uint8
 }
 
 std::size_t encode_text(std::span<const std::uint8_t> characters, std::span<std::uint8_t> out) {
-    std::size_t written = 0;
-    std::size_t i = 0;
-    while (i < characters.size()) {
-        const std::uint8_t c = characters[i];
-        if (c == stored::blank) {
-            std::size_t run = 1;
-            while (run < stored::longest_run && i + run < characters.size() && characters[i + run] == stored::blank)
-                ++run;
-            out[written++] = run == 1 ? stored::blank : static_cast<std::uint8_t>(stored::run_base + run);
-            i += run;
-            continue;
-        }
-        if (needs_escape(c)) {
-            out[written++] = stored::escape;
-            out[written++] = escaped_byte(c);
-        } else {
-            out[written++] = c;
-        }
-        ++i;
+    StoredTextWriter writer(out.data());
+    for (const std::uint8_t c : characters) {
+        if (c == stored::blank) writer.blanks(1);
+        else writer.character(c);
     }
-    return written;
+    return writer.length();
 }
 
 StoredTextReader::StoredTextReader(const TextBlocks& blocks, std::uint8_t block, std::uint16_t offset)

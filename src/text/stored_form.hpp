@@ -16,6 +16,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 namespace talvek {
@@ -57,9 +58,63 @@ constexpr bool is_terminator(std::uint8_t byte) { return byte == stored::end_mar
 // The characters without their trailing blanks.
 std::span<const std::uint8_t> without_trailing_blanks(std::span<const std::uint8_t> characters);
 
-// Encodes characters (trailing blanks already dropped) into `out`, which must hold
-// 2 x characters.size() bytes; returns the bytes written. A single blank is the blank
-// character; two or more are run bytes of at most 127 blanks each.
+// Writes a line's characters in their stored form as they come: the one encoder behind
+// encode_text and the line builder. Blanks are held back until a character follows them, so
+// trailing blanks are never written. A single blank is the blank character; two or more are
+// run bytes of at most 127 blanks each. The destination needs 2 bytes a character.
+// (A pointer rather than a span: the line builder keeps the writer in registers.)
+class StoredTextWriter {
+public:
+    StoredTextWriter() = default;
+    explicit StoredTextWriter(std::uint8_t* out) : start_(out), out_(out) {}
+
+    void blanks(std::size_t count) { pending_ += count; }
+    void character(std::uint8_t c) {
+        if (pending_ != 0) write_blanks();
+        if (needs_escape(c)) {
+            *out_++ = stored::escape;
+            *out_++ = escaped_byte(c);
+        } else {
+            *out_++ = c;
+        }
+    }
+    // `count` (at least 1) characters stored as they are: none needs an escape, and their
+    // blanks are single ones, none at either end.
+    void as_they_are(const std::uint8_t* from, std::size_t count) {
+        if (pending_ != 0) write_blanks();
+        // Pieces that overlap rather than a byte loop or a call: most runs are short.
+        if (count >= 8) {
+            for (std::size_t i = 0; i + 8 < count; i += 8) std::memcpy(out_ + i, from + i, 8);
+            std::memcpy(out_ + count - 8, from + count - 8, 8);
+        } else if (count >= 4) {
+            std::memcpy(out_, from, 4);
+            std::memcpy(out_ + count - 4, from + count - 4, 4);
+        } else {
+            out_[0] = from[0];
+            out_[count / 2] = from[count / 2];
+            out_[count - 1] = from[count - 1];
+        }
+        out_ += count;
+    }
+    // Bytes written so far, without the blanks held back.
+    std::size_t length() const { return static_cast<std::size_t>(out_ - start_); }
+    bool holds_blanks() const { return pending_ != 0; }
+
+private:
+    void write_blanks() {
+        for (; pending_ > static_cast<std::size_t>(stored::longest_run); pending_ -= stored::longest_run)
+            *out_++ = static_cast<std::uint8_t>(stored::run_base + stored::longest_run);
+        *out_++ = pending_ == 1 ? stored::blank : static_cast<std::uint8_t>(stored::run_base + pending_);
+        pending_ = 0;
+    }
+
+    std::uint8_t* start_ = nullptr;
+    std::uint8_t* out_ = nullptr;
+    std::size_t pending_ = 0;
+};
+
+// Encodes characters into `out`, which must hold 2 x characters.size() bytes; returns the
+// bytes written. Trailing blanks are not written.
 std::size_t encode_text(std::span<const std::uint8_t> characters, std::span<std::uint8_t> out);
 
 // One unit of stored text: a character, or a run of `blanks` blanks (1 to 127).

@@ -104,7 +104,6 @@ constexpr const char* unknown = "Unknown command";
 constexpr const char* incomplete = "Command is incomplete";
 constexpr const char* invalid = "Invalid word in command";
 constexpr const char* wrong = "Not valid in this context";
-constexpr const char* pending = "Not available now";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Commands,
@@ -145,13 +144,16 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"f abc", Submit::down, true, 0, 1, ""},  // only the movement happens
         CommandCase{"f \"open", Submit::down, true, 0, 1, ""},
         CommandCase{"i name more", Submit::enter, false, 0, 7, trailing},
-        // Operations that are not built yet say so and change nothing.
-        CommandCase{"f abc", Submit::enter, false, 0, 5, pending},
-        CommandCase{"p2", Submit::enter, false, 0, 2, pending},
-        CommandCase{"p2", Submit::down, false, 0, 2, pending},
-        CommandCase{"pf3", Submit::enter, false, 0, 3, pending},
-        CommandCase{"i", Submit::enter, false, 0, 1, pending},
-        CommandCase{"ia notes.txt", Submit::enter, false, 0, 2, pending}));
+        CommandCase{"f abc", Submit::enter, true, 7, 5, ""},
+        CommandCase{"ffi 'a b' c", Submit::enter, true, 8, 11, ""},
+        CommandCase{"fl abc", Submit::enter, true, 9, 6, ""},
+        // Printing is carried out at once and clears the field; Down after p2 does not move.
+        CommandCase{"p2", Submit::enter, false, 0, 0, ""},
+        CommandCase{"p2", Submit::down, false, 0, 0, ""},
+        CommandCase{"pf3", Submit::enter, false, 0, 0, ""},
+        // An insert that fails keeps the command for a correction.
+        CommandCase{"i nofile.txt", Submit::enter, false, 0, 1, "File not found"},
+        CommandCase{"ia notes.txt", Submit::enter, false, 0, 2, "File not found"}));
 
 TEST_F(Parser, ALineNumberGoesToTheLineAndClearsTheField) {
     struct Case {
@@ -201,9 +203,10 @@ TEST_F(Parser, CommandsThatNeedTextAreRefusedOnAnEmptyText) {
     EXPECT_FALSE(submit("t x"));
     EXPECT_EQ(editor.command.cursor, 2);
     EXPECT_NE(message_area().find(trailing), std::string::npos);
-    // The page eject and the insert need no text.
+    // The page eject needs no text.
     EXPECT_FALSE(submit("pf1"));
-    EXPECT_NE(message_area().find(pending), std::string::npos);
+    EXPECT_EQ(message_area().find("No lines in the text"), std::string::npos);
+    EXPECT_EQ(headless.print_jobs(0), std::vector<std::string>{"\f"});
 }
 
 TEST_F(Parser, InRawViewOnlyTheFindsAreAllowed) {
@@ -217,8 +220,8 @@ TEST_F(Parser, InRawViewOnlyTheFindsAreAllowed) {
     EXPECT_FALSE(submit("f abc def"));  // a replacement string is refused after the search string
     EXPECT_EQ(editor.command.cursor, 6);
     EXPECT_NE(message_area().find("Raw view"), std::string::npos);
-    EXPECT_FALSE(submit("fi abc"));
-    EXPECT_NE(message_area().find(pending), std::string::npos);
+    EXPECT_TRUE(submit("fi abc"));
+    EXPECT_EQ(editor.file.command_code, 7);
 }
 
 TEST_F(Parser, ARangeCommandStartsMarkingAtTheCurrentLine) {
@@ -306,26 +309,36 @@ TEST_F(Parser, F9WithAFindCommandIsTheWrongContextAndClearsTheFindFlag) {
     EXPECT_TRUE(editor.flags.has(Flag::RANGE_MARKING));
 }
 
-TEST_F(Parser, TheFindForARangeSubmittedWithF9IsNotBuiltYetAndSaysSo) {
+TEST_F(Parser, TheFindForARangeSubmittedWithF9ExtendsTheRangeToTheNextOccurrence) {
+    ASSERT_TRUE(submit("f 'line 1'"));
+    ASSERT_TRUE(submit("d", Submit::f9));
+    run_range_find(editor);
+    EXPECT_TRUE(editor.flags.has(Flag::FIND_HIGHLIGHT));
+    EXPECT_EQ(editor.window.current_line, 10);
+    EXPECT_EQ(range().anchor, 5);
+    EXPECT_EQ(range().first, 5);
+    EXPECT_EQ(range().last, 10);
+    EXPECT_EQ(field(), "d");
+}
+
+TEST_F(Parser, TheFindForARangeWithoutASearchStringSaysSoAndKeepsTheRange) {
     ASSERT_TRUE(submit("d", Submit::f9));
     run_range_find(editor);
     EXPECT_FALSE(editor.flags.has(Flag::FIND_HIGHLIGHT));
-    EXPECT_NE(message_area().find(pending), std::string::npos);
+    EXPECT_NE(message_area().find("No search text"), std::string::npos) << message_area();
     EXPECT_EQ(range().anchor, 5);
     EXPECT_EQ(field(), "d");
 }
 
-TEST_F(Parser, DispatchingACommandThatIsNotBuiltYetSaysSoAndChangesNothing) {
-    for (const int code : {3, 4, 5, 6, 7, 8, 9}) {
-        SCOPED_TRACE(code);
-        editor.flags.clear(Flag::MESSAGE_SHOWN);
-        editor.file.command_code = code;
-        dispatch_command(editor);
-        EXPECT_TRUE(editor.flags.has(Flag::MESSAGE_SHOWN));
-        EXPECT_NE(message_area().find(pending), std::string::npos);
-        EXPECT_EQ(editor.store.total_lines(), 30);
-        EXPECT_EQ(editor.window.current_line, 5);
-    }
+TEST_F(Parser, DispatchingDeleteRemovesTheMarkedLinesAndClearsTheField) {
+    ASSERT_TRUE(submit("d", Submit::down));
+    editor.window.range.last = 6;  // what the Down key's move makes of the range
+    ASSERT_TRUE(submit("d"));
+    dispatch_command(editor);
+    EXPECT_EQ(editor.store.total_lines(), 28);
+    EXPECT_EQ(editor.window.current_line, 5);
+    EXPECT_EQ(field(), "");
+    EXPECT_NE(message_area().find("Lines deleted: 2"), std::string::npos) << message_area();
 }
 
 }  // namespace
@@ -386,11 +399,12 @@ TEST_F(CommandScreen, ARefusalKeepsTheTextAndPutsTheCursorOnTheOffendingCharacte
     EXPECT_EQ(message_area(), std::string(40, ' '));
 }
 
-TEST_F(CommandScreen, ACommandNotBuiltYetSaysSoAndTheTextStays) {
+TEST_F(CommandScreen, DWithoutAMarkedRangeDeletesTheCurrentLineAndClearsTheField) {
     enter_command("d");
-    EXPECT_NE(message_area().find("Not available now"), std::string::npos);
-    EXPECT_EQ(machine.text(0, 62, 18), "TOTAL LINES: 40   ");
-    EXPECT_EQ(machine.text(1, 9, 1), "d");
+    EXPECT_NE(message_area().find("Lines deleted: 1"), std::string::npos);
+    EXPECT_EQ(machine.text(0, 62, 18), "TOTAL LINES: 39   ");
+    EXPECT_EQ(machine.text(2, 7, 6), "line 2");
+    EXPECT_EQ(machine.text(1, 9, 1), " ");
 }
 
 }  // namespace

@@ -233,11 +233,13 @@ TEST_F(Printer, FailuresAreIoErrors) {
     LinuxPrinter printer(environment());
     EXPECT_NE(printer.initialise(0) & status::io_error, 0);
     EXPECT_NE(printer.initialise(1) & status::io_error, 0);
-    // A command that fails the job: the port's next print reports it.
+    // A command that fails the job: the port's next status or print reports it, once.
     EXPECT_EQ(printer.initialise(2), status::selected | status::not_busy);
     printer.print(2, 'x');
     printer.end_job(2);
     EXPECT_NE(printer.status(2) & status::io_error, 0);
+    EXPECT_EQ(printer.print(2, 'y') & status::io_error, 0);
+    printer.end_job(2);
     EXPECT_NE(printer.print(2, 'y') & status::io_error, 0);
     // A command that ends without taking the job: reported while printing, or after the job.
     bool failed = false;

@@ -100,16 +100,47 @@ private:
 };
 
 // Collects what each port was sent; every port is attached and ready.
+// Records what each port is sent, job by job. A port answers as the test set it up: its
+// initialisation status, and an I/O error on the byte after a given count.
 class RecordingPrinter final : public platform::Printer {
 public:
-    std::uint8_t initialise(int) override { return platform::printer_status::selected | platform::printer_status::not_busy; }
-    std::uint8_t print(int port, std::uint8_t byte) override {
-        jobs[static_cast<std::size_t>(port)].push_back(static_cast<char>(byte));
-        return platform::printer_status::selected | platform::printer_status::not_busy;
+    static constexpr std::uint8_t ready = platform::printer_status::selected | platform::printer_status::not_busy;
+    struct Port {
+        std::uint8_t initialise_status = ready;
+        std::optional<std::size_t> fail_after;  // bytes accepted before the I/O error
+        std::size_t accepted = 0;
+        int initialisations = 0;
+        bool job_hand_over_fails = false;  // ending a job fails, as a spooler that refuses it
+        bool job_failed = false;           // reported by the status until the next byte
+        std::string job;  // the job being sent
+        std::vector<std::string> jobs;
+    };
+    std::uint8_t initialise(int port) override {
+        auto& p = at(port);
+        ++p.initialisations;
+        return p.initialise_status;
     }
-    std::uint8_t status(int) override { return platform::printer_status::selected | platform::printer_status::not_busy; }
-    void end_job(int) override {}
-    std::array<std::string, 3> jobs;
+    std::uint8_t print(int port, std::uint8_t byte) override {
+        auto& p = at(port);
+        p.job_failed = false;
+        if (p.fail_after && p.accepted >= *p.fail_after) return ready | platform::printer_status::io_error;
+        ++p.accepted;
+        p.job.push_back(static_cast<char>(byte));
+        return ready;
+    }
+    std::uint8_t status(int port) override {
+        auto& p = at(port);
+        const bool failing = p.job_failed || (p.fail_after && p.accepted >= *p.fail_after);
+        return failing ? ready | platform::printer_status::io_error : ready;
+    }
+    void end_job(int port) override {
+        auto& p = at(port);
+        p.job_failed = p.job_hand_over_fails;
+        p.jobs.push_back(std::move(p.job));
+        p.job.clear();
+    }
+    Port& at(int port) { return ports[static_cast<std::size_t>(port)]; }
+    std::array<Port, 3> ports;
 };
 
 class CountingSpeaker final : public platform::Speaker {
@@ -307,6 +338,7 @@ std::uint8_t HeadlessMachine::attr(int r, int column) const { return parts_->vid
 std::uint8_t HeadlessMachine::character(int r, int column) const { return parts_->video.character(r, column); }
 platform::CursorPosition HeadlessMachine::cursor() const { return parts_->video.cursor(); }
 int HeadlessMachine::alarms() const { return parts_->speaker.count; }
+std::uint8_t HeadlessMachine::typematic_rate() const { return parts_->keyboard.rate_code; }
 std::string HeadlessMachine::dos_output() const { return parts_->dos.output; }
 platform::Video& HeadlessMachine::video() { return parts_->video; }
 platform::Memory& HeadlessMachine::memory() { return parts_->memory; }
@@ -316,6 +348,23 @@ void HeadlessMachine::use_files(platform::FileSystem& files) {
     machine_ = std::make_unique<platform::Machine>(platform::Machine{
         parts_->video, parts_->keyboard, parts_->memory, files, parts_->settings_file,
         parts_->clock, parts_->printer, parts_->speaker, parts_->dos});
+}
+
+}  // namespace talvek::test
+
+namespace talvek::test {
+
+const std::vector<std::string>& HeadlessMachine::print_jobs(int port) const { return parts_->printer.at(port).jobs; }
+std::string HeadlessMachine::unfinished_print_job(int port) const { return parts_->printer.at(port).job; }
+int HeadlessMachine::printer_initialisations(int port) const { return parts_->printer.at(port).initialisations; }
+void HeadlessMachine::set_printer_initialise_status(int port, std::uint8_t status) {
+    parts_->printer.at(port).initialise_status = status;
+}
+void HeadlessMachine::fail_print_job_hand_over(int port) { parts_->printer.at(port).job_hand_over_fails = true; }
+void HeadlessMachine::fail_printer_after(int port, std::size_t bytes) {
+    auto& p = parts_->printer.at(port);
+    p.fail_after = bytes;
+    p.accepted = 0;
 }
 
 }  // namespace talvek::test

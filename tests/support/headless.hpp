@@ -82,7 +82,21 @@ public:
     bool ended() const { return ended_; }
     int exit_code() const { return exit_code_; }
     int alarms() const;
+    // The rate code last given to the typematic service (0 until one is set).
+    std::uint8_t typematic_rate() const;
     std::string dos_output() const;
+
+    // The printer ports LPT1..LPT3 (0..2): the jobs they were sent (one per print command), the
+    // bytes of a job not yet ended, how often they were initialised; by default a port is ready.
+    const std::vector<std::string>& print_jobs(int port) const;
+    std::string unfinished_print_job(int port) const;
+    int printer_initialisations(int port) const;
+    // The status that initialising returns, e.g. time-out 01h.
+    void set_printer_initialise_status(int port, std::uint8_t status);
+    // The port accepts this many more bytes, then every byte returns an I/O error.
+    void fail_printer_after(int port, std::size_t bytes);
+    // Every job ended on the port fails to be handed over; the status then shows an I/O error.
+    void fail_print_job_hand_over(int port);
 
     platform::Machine& machine() { return *machine_; }
     platform::Video& video();

@@ -1,0 +1,86 @@
+// Finding in the 60,000-line sample text (about 850 KB): a search that runs through the whole
+// text forward (the quick scan over stored text) and backward (every line expanded), and change
+// all with equal strings, which finds and counts every occurrence without storing a line.
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <string_view>
+
+#include "bench_machine.hpp"
+#include "commands/parser.hpp"
+#include "files/load.hpp"
+#include "sample_text.hpp"
+#include "startup/editor.hpp"
+
+namespace talvek::bench {
+namespace {
+
+struct LoadedSample {
+    std::filesystem::path dir = make_bench_dir();
+    host::HostFileSystem files{dir};
+    BenchMachine parts{files};
+    Editor editor{parts.machine};
+    bool loaded = false;
+
+    LoadedSample() {
+        std::ofstream(dir / "sample.txt", std::ios::binary) << make_sample_text();
+        editor.store.set_memory_available(73264);
+        editor.file.max_line_length = 1024;
+        set_name_to_load(editor, "sample.txt");
+        loaded = load_file(editor) && editor.store.total_lines() > 0;
+        editor.file.file_open_marker = file_open_column;
+    }
+    ~LoadedSample() { std::filesystem::remove_all(dir); }
+
+    // Submits a command as Enter would.
+    bool submit(std::string_view text) {
+        editor.command.text = CommandField::blank_text();
+        std::copy(text.begin(), text.end(), editor.command.text.begin());
+        editor.command.end = static_cast<int>(text.size());
+        editor.flags.clear(Flag::FIND_HIGHLIGHT);
+        editor.flags.clear(Flag::LEAVE_LINE);
+        return execute_command_field(editor);
+    }
+    void from_line(std::uint16_t line) {
+        editor.window.current_line = line;
+        editor.window.cursor_column = 1;
+        editor.window.horizontal_offset = 0;
+    }
+};
+
+void BM_FindForwardThroughTheSample(benchmark::State& state) {
+    LoadedSample sample;
+    if (!sample.loaded) state.SkipWithError("the sample did not load");
+    for (auto _ : state) {
+        sample.from_line(1);
+        if (!sample.submit("f 'no such text'")) state.SkipWithError("the find was refused");
+        dispatch_command(sample.editor);
+    }
+}
+BENCHMARK(BM_FindForwardThroughTheSample)->Unit(benchmark::kMillisecond);
+
+void BM_FindBackwardThroughTheSample(benchmark::State& state) {
+    LoadedSample sample;
+    if (!sample.loaded) state.SkipWithError("the sample did not load");
+    const auto last = sample.editor.store.total_lines();
+    for (auto _ : state) {
+        sample.from_line(last);
+        if (!sample.submit("fl 'no such text'")) state.SkipWithError("the find was refused");
+        sample.editor.file.stop_line = 0;  // search from the cursor, not from the far end
+        sample.editor.search.backward = Wrap::normal;
+        dispatch_command(sample.editor);
+    }
+}
+BENCHMARK(BM_FindBackwardThroughTheSample)->Unit(benchmark::kMillisecond);
+
+void BM_ChangeAllCountingEveryE(benchmark::State& state) {
+    LoadedSample sample;
+    if (!sample.loaded) state.SkipWithError("the sample did not load");
+    for (auto _ : state) sample.submit("f e e all");
+}
+BENCHMARK(BM_ChangeAllCountingEveryE)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace talvek::bench
+
+BENCHMARK_MAIN();

@@ -1,0 +1,431 @@
+#include "commands/find.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "commands/parser.hpp"
+#include "console/command_input.hpp"
+#include "console/current_line.hpp"
+#include "console/display.hpp"
+#include "console/messages.hpp"
+#include "editing/line_editing.hpp"
+#include "editing/movement.hpp"
+#include "startup/editor.hpp"
+
+namespace talvek {
+namespace {
+
+// Row 24, columns 12 to 14: the reminder that F10 can change the found text.
+constexpr int hint_column = 12;
+constexpr std::array<std::uint8_t, 3> hint_text{'F', '1', '0'};
+
+// One line's characters, expanded from the store.
+using LineText = std::array<std::uint8_t, longest_text_line>;
+
+struct Found {
+    std::uint16_t line = 0;
+    int column = 0;
+};
+
+bool raw_view(const Editor& editor) { return editor.flags.has(Flag::RAW_VIEW); }
+
+std::span<const std::uint8_t> fetch(const Editor& editor, std::uint16_t line, LineText& buffer) {
+    const int length = editor.store.fetch_line(line, buffer);
+    return {buffer.data(), static_cast<std::size_t>(length)};
+}
+
+// Line `line` searched for the first occurrence from `from_column` on. A line searched from its
+// first column is scanned in its stored form first, and expanded only when it may hold one.
+std::optional<int> search_line_forward(const Editor& editor, std::uint16_t line, int from_column) {
+    if (from_column <= 1 && !raw_view(editor) && !line_may_hold(editor.store.read_line(line), editor.search))
+        return std::nullopt;
+    LineText buffer;
+    return first_occurrence(fetch(editor, line, buffer), from_column, editor.search);
+}
+
+std::optional<int> search_line_backward(const Editor& editor, std::uint16_t line, int latest_column) {
+    LineText buffer;
+    return last_occurrence(fetch(editor, line, buffer), latest_column, editor.search);
+}
+
+std::optional<Found> forward_through(const Editor& editor, int first_line) {
+    const int total = editor.store.total_lines();
+    for (int line = std::max(first_line, 1); line <= total; ++line) {
+        if (auto column = search_line_forward(editor, static_cast<std::uint16_t>(line), 1))
+            return Found{static_cast<std::uint16_t>(line), *column};
+    }
+    return std::nullopt;
+}
+
+std::optional<Found> backward_through(const Editor& editor, int first_line) {
+    for (int line = std::min<int>(first_line, editor.store.total_lines()); line >= 1; --line) {
+        if (auto column = search_line_backward(editor, static_cast<std::uint16_t>(line), longest_text_line))
+            return Found{static_cast<std::uint16_t>(line), *column};
+    }
+    return std::nullopt;
+}
+
+bool at_or_after_stop(const Editor& editor, int line, int column) {
+    const FileState& file = editor.file;
+    return line > file.stop_line || (line == file.stop_line && column >= file.stop_column);
+}
+
+bool at_or_before_stop(const Editor& editor, int line, int column) {
+    const FileState& file = editor.file;
+    return line < file.stop_line || (line == file.stop_line && column <= file.stop_column);
+}
+
+// Running off the end of the text in one direction: the next search that way from the same
+// place starts again at the far end; the other direction starts afresh.
+std::optional<Found> ran_off(Wrap& this_way, Wrap& other_way) {
+    this_way = Wrap::ran_off;
+    other_way = Wrap::normal;
+    return std::nullopt;
+}
+
+std::optional<Found> search_forward(Editor& editor) {
+    SearchState& search = editor.search;
+    const int line = editor.window.current_line;
+    const int column = true_column(editor);
+    auto from_first_line = [&]() -> std::optional<Found> {
+        if (auto found = forward_through(editor, 1)) return found;
+        return ran_off(search.forward, search.backward);
+    };
+    if (search.forward != Wrap::normal && at_or_after_stop(editor, line, column)) {
+        search.forward = Wrap::from_far_end;
+        return from_first_line();
+    }
+    if (line >= 1) {
+        if (auto found = search_line_forward(editor, static_cast<std::uint16_t>(line), column + 1))
+            return Found{static_cast<std::uint16_t>(line), *found};
+    }
+    if (auto found = forward_through(editor, line + 1)) return found;
+    if (search.forward == Wrap::ran_off) {
+        search.forward = Wrap::from_far_end;
+        return from_first_line();
+    }
+    return ran_off(search.forward, search.backward);
+}
+
+std::optional<Found> search_backward(Editor& editor) {
+    SearchState& search = editor.search;
+    const int line = editor.window.current_line;
+    const int column = true_column(editor);
+    auto from_last_line = [&]() -> std::optional<Found> {
+        if (auto found = backward_through(editor, editor.store.total_lines())) return found;
+        return ran_off(search.backward, search.forward);
+    };
+    if (search.backward != Wrap::normal && at_or_before_stop(editor, line, column)) return from_last_line();
+    if (line >= 1 && line <= editor.store.total_lines()) {
+        if (auto found = search_line_backward(editor, static_cast<std::uint16_t>(line), column - 1))
+            return Found{static_cast<std::uint16_t>(line), *found};
+    }
+    if (auto found = backward_through(editor, line - 1)) return found;
+    if (search.backward == Wrap::ran_off) {
+        search.backward = Wrap::from_far_end;
+        return from_last_line();
+    }
+    return ran_off(search.backward, search.forward);
+}
+
+void show_hint(Editor& editor) {
+    for (std::size_t i = 0; i < hint_text.size(); ++i)
+        editor.machine.video.put(message_row, hint_column + static_cast<int>(i), hint_text[i],
+                                 editor.settings.highlight_colour);
+}
+
+// The found text's cells on the cursor row take the highlight colour; the acknowledge step of
+// the next key gives them back their colour.
+void highlight_found_text(Editor& editor, int column) {
+    WindowState& window = editor.window;
+    const int start = window.first_text_column + column - window.horizontal_offset - 1;
+    const int window_end = window.first_text_column + window.window_width;
+    const int cells = std::min(editor.search.length, std::min(window_end, platform::screen_columns) - start);
+    if (cells <= 0) return;
+    for (int i = 0; i < cells; ++i)
+        editor.machine.video.put(window.cursor_row, start + i, editor.machine.video.character(window.cursor_row, start + i),
+                                 editor.settings.highlight_colour);
+    window.found = {true, window.cursor_row, start, cells};
+}
+
+void show_found(Editor& editor, Found found) {
+    editor.file.stop_line = found.line;
+    editor.file.stop_column = static_cast<std::uint16_t>(found.column);
+    editor.search.forward = Wrap::normal;
+    editor.search.backward = Wrap::normal;
+
+    WindowState& window = editor.window;
+    window.current_line = found.line;
+    follow_marked_range(editor);
+    show_line(editor);
+    // The found text's last character stays within the window.
+    const int last = found.column + editor.search.length - 1;
+    const int offset = raw_view(editor) || last <= window.window_width ? 0 : last - window.window_width;
+    set_horizontal_offset(editor, offset);
+    window.cursor_column = found.column - window.horizontal_offset;
+    show_position(editor);
+    highlight_found_text(editor, found.column);
+    editor.flags.set(Flag::FIND_HIGHLIGHT);
+
+    const bool range_pending = editor.flags.has(Flag::RANGE_MARKING) || editor.flags.has(Flag::RANGE_TARGET);
+    if (editor.search.replacement_given && !raw_view(editor) && !range_pending) show_hint(editor);
+}
+
+void show_not_found(Editor& editor) {
+    fetch_current_line(editor);
+    show_data_area(editor);
+    compose_not_found_message(editor, editor.search.search_text());
+    show_pending_message(editor);
+    editor.flags.clear(Flag::FIND_HIGHLIGHT);
+}
+
+void find(Editor& editor, bool backward) {
+    if (editor.search.length == 0) {
+        show_message(editor, Message::no_search_string);
+        return;
+    }
+    const auto found = backward ? search_backward(editor) : search_forward(editor);
+    if (found)
+        show_found(editor, *found);
+    else
+        show_not_found(editor);
+}
+
+void take_search_strings(SearchState& search, std::span<const std::uint8_t> field, const CommandEntry& entry,
+                         const FindOperands& operands) {
+    auto part = [&](StringOperand string, int longest) {
+        return field.subspan(static_cast<std::size_t>(string.start),
+                             static_cast<std::size_t>(std::min(string.length, longest)));
+    };
+    const auto text = part(operands.search, longest_search_string);
+    std::copy(text.begin(), text.end(), search.text.begin());
+    search.length = static_cast<int>(text.size());
+    search.ignores_case = entry.ignores_case;
+    for (int i = 0; i < search.length; ++i) {
+        const std::uint8_t character = search.text[static_cast<std::size_t>(i)];
+        search.swapped[static_cast<std::size_t>(i)] = entry.ignores_case ? swap_letter_case(character) : character;
+    }
+    search.replacement_given = operands.replacement_given;
+    if (operands.replacement_given) {
+        const auto replacement = part(operands.replacement, longest_replacement);
+        std::copy(replacement.begin(), replacement.end(), search.replacement.begin());
+        search.replacement_length = static_cast<int>(replacement.size());
+    }
+}
+
+void keep_for_recall(Editor& editor) { editor.command.recall = editor.command.text; }
+
+std::uint16_t add_counted(std::uint16_t count, int more) {
+    return static_cast<std::uint16_t>(std::min(count + more, 0xFFFF));
+}
+
+// Every occurrence in the whole text replaced, line by line. A line that the change would make
+// longer than the maximum line length keeps its text and is reported; nothing is ever cut.
+void change_all(Editor& editor) {
+    const SearchState& search = editor.search;
+    if (editor.flags.has(Flag::MEMORY_FULL) && search.replacement_length > search.length) {
+        show_message(editor, Message::memory_full);
+        return;
+    }
+    drop_marked_range(editor);
+    const bool unchanged_text = same_strings(search);
+    const int longest = editor.file.max_line_length;
+    std::uint16_t substitutions = 0;
+    std::uint16_t too_long = 0;
+    bool stored = false;
+    bool out_of_memory = false;
+    std::array<std::uint8_t, substitution_room(longest_text_line)> changed;
+    const int total = editor.store.total_lines();
+    for (int line = 1; line <= total; ++line) {
+        const auto number = static_cast<std::uint16_t>(line);
+        if (!line_may_hold(editor.store.read_line(number), search)) continue;
+        LineText buffer;
+        const LineSubstitution result = substitute_line(fetch(editor, number, buffer), search, longest, changed);
+        if (result.substitutions == 0) continue;
+        if (result.too_long) {
+            too_long = add_counted(too_long, 1);
+            continue;
+        }
+        if (!unchanged_text) {
+            const std::span<const std::uint8_t> text(changed.data(), static_cast<std::size_t>(result.length));
+            if (editor.store.replace_line(number, text) != StoreFailure::none) {
+                out_of_memory = true;
+                break;
+            }
+            stored = true;
+        }
+        substitutions = add_counted(substitutions, result.substitutions);
+    }
+    if (stored) {
+        mark_text_changed(editor);
+        fetch_current_line(editor);
+        show_data_area(editor);
+    }
+    keep_for_recall(editor);
+    clear_command_field(editor);
+    compose_change_all_message(editor, substitutions, too_long, out_of_memory);
+    show_pending_message(editor);
+}
+
+// Where the cursor goes after a change that made the found text longer: `columns` to the right,
+// the window scrolling sideways when the cursor would pass its right edge.
+void move_cursor_right_by(Editor& editor, int columns) {
+    WindowState& window = editor.window;
+    const int target = true_column(editor) + columns;
+    if (window.cursor_column + columns <= window.window_width) {
+        window.cursor_column += columns;
+        return;
+    }
+    set_horizontal_offset(editor, target - window.window_width);
+    window.cursor_column = target - window.horizontal_offset;
+}
+
+}  // namespace
+
+std::uint8_t swap_letter_case(std::uint8_t character) {
+    if (character >= 'A' && character <= 'Z') return static_cast<std::uint8_t>(character + ('a' - 'A'));
+    if (character >= 'a' && character <= 'z') return static_cast<std::uint8_t>(character - ('a' - 'A'));
+    return character;
+}
+
+bool matches_at(std::span<const std::uint8_t> text, int column, const SearchState& search) {
+    if (column < 1 || search.length == 0) return false;
+    const auto start = static_cast<std::size_t>(column - 1);
+    const auto length = static_cast<std::size_t>(search.length);
+    if (start + length > text.size()) return false;
+    for (std::size_t k = 0; k < length; ++k) {
+        const std::uint8_t character = text[start + k];
+        if (character != search.text[k] && character != search.swapped[k]) return false;
+    }
+    return true;
+}
+
+std::optional<int> first_occurrence(std::span<const std::uint8_t> text, int from_column, const SearchState& search) {
+    const int last_start = static_cast<int>(text.size()) - search.length + 1;
+    for (int column = std::max(from_column, 1); column <= last_start; ++column) {
+        if (matches_at(text, column, search)) return column;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> last_occurrence(std::span<const std::uint8_t> text, int latest_column, const SearchState& search) {
+    const int last_start = static_cast<int>(text.size()) - search.length + 1;
+    for (int column = std::min(latest_column, last_start); column >= 1; --column) {
+        if (matches_at(text, column, search)) return column;
+    }
+    return std::nullopt;
+}
+
+// A blank run stands for blanks only, so it needs checking only when the search string starts
+// with a blank; an occurrence beginning inside a run that goes on in the next unit is caught by
+// the first of those units.
+bool line_may_hold(StoredTextReader reader, const SearchState& search) {
+    if (search.length == 0) return false;
+    const std::uint8_t first = search.text[0];
+    const std::uint8_t other = search.swapped[0];
+    StoredUnit unit;
+    while (reader.next(unit)) {
+        if (unit.character == first || unit.character == other) return true;
+    }
+    return false;
+}
+
+LineSubstitution substitute_line(std::span<const std::uint8_t> text, const SearchState& search, int longest,
+                                 std::span<std::uint8_t> out) {
+    LineSubstitution result;
+    const auto replacement = search.replacement_text();
+    const int length = static_cast<int>(text.size());
+    int column = 1;
+    int written = 0;
+    auto put = [&](std::span<const std::uint8_t> bytes) {
+        std::copy(bytes.begin(), bytes.end(), out.begin() + written);
+        written += static_cast<int>(bytes.size());
+    };
+    while (column <= length) {
+        // Written text only grows: past the longest line the change cannot be kept.
+        if (written > longest) {
+            result.too_long = true;
+            return result;
+        }
+        if (matches_at(text, column, search)) {
+            ++result.substitutions;
+            put(replacement);
+            column += search.length;
+        } else {
+            put(text.subspan(static_cast<std::size_t>(column - 1), 1));
+            ++column;
+        }
+    }
+    result.too_long = written > longest;
+    result.length = written;
+    return result;
+}
+
+bool same_strings(const SearchState& search) {
+    return !search.ignores_case && search.replacement_length == search.length &&
+           std::equal(search.text.begin(), search.text.begin() + search.length, search.replacement.begin());
+}
+
+bool take_find_command(Editor& editor, const CommandEntry& entry, const FindOperands& operands) {
+    SearchState& search = editor.search;
+    take_search_strings(search, editor.command.text, entry, operands);
+    if (operands.change_all) {
+        change_all(editor);
+        return false;
+    }
+    search.forward = Wrap::normal;
+    search.backward = Wrap::normal;
+    if (entry.code == command_code::find_first) {
+        search.forward = Wrap::from_far_end;
+        editor.file.stop_line = 0;
+        editor.file.stop_column = 0;
+    } else if (entry.code == command_code::find_last) {
+        search.backward = Wrap::from_far_end;
+        editor.file.stop_line = static_cast<std::uint16_t>(editor.store.total_lines() + 1);
+        editor.file.stop_column = static_cast<std::uint16_t>(editor.file.max_line_length);
+    }
+    keep_for_recall(editor);
+    return true;
+}
+
+void find_forward(Editor& editor) { find(editor, false); }
+void find_backward(Editor& editor) { find(editor, true); }
+
+void find_for_command(Editor& editor) { find(editor, editor.file.command_code == command_code::find_last); }
+
+void find_extending_range(Editor& editor, bool backward) {
+    editor.flags.clear(Flag::FIND_HIGHLIGHT);
+    find(editor, backward);
+}
+
+FoundChange change_found_text(Editor& editor) {
+    const SearchState& search = editor.search;
+    if (raw_view(editor) || !search.replacement_given || !editor.flags.has(Flag::FIND_HIGHLIGHT) ||
+        !editor.flags.has(Flag::IN_DATA_AREA))
+        return FoundChange::not_available;
+    WorkingCopy& copy = editor.working;
+    const int column = true_column(editor);
+    const std::span<const std::uint8_t> line(copy.chars.data(), static_cast<std::size_t>(copy.text_end));
+    if (!matches_at(line, column, search)) return FoundChange::not_available;
+
+    const int growth = search.replacement_length - search.length;
+    if (copy.text_end + growth > editor.file.max_line_length) return FoundChange::too_long;
+    if (growth == 0 && same_strings(search)) return FoundChange::changed;
+
+    const auto at = copy.chars.begin() + (column - 1);
+    const auto rest_begin = at + search.length;
+    const auto text_end = copy.chars.begin() + copy.text_end;
+    if (growth > 0) {
+        std::copy_backward(rest_begin, text_end, text_end + growth);
+    } else if (growth < 0) {
+        std::copy(rest_begin, text_end, rest_begin + growth);
+        std::fill(text_end + growth, text_end, ' ');
+    }
+    std::copy(search.replacement.begin(), search.replacement.begin() + search.replacement_length, at);
+    copy.text_end += growth;
+    mark_line_changed(editor);
+    if (growth > 0) move_cursor_right_by(editor, growth);
+    return FoundChange::changed;
+}
+
+}  // namespace talvek

@@ -1,0 +1,83 @@
+#include "tools/help.hpp"
+
+#include "console/console.hpp"
+#include "console/templates.hpp"
+#include "startup/editor.hpp"
+#include "startup/startup.hpp"
+#include "tools/help_pages.hpp"
+
+namespace talvek {
+namespace {
+
+constexpr std::uint8_t scan_f1 = 0x3B;
+constexpr std::uint8_t scan_f2 = 0x3C;
+constexpr std::uint8_t scan_f8 = 0x42;
+constexpr std::uint8_t scan_shift_f1 = 0x54;
+constexpr std::uint8_t scan_shift_f8 = 0x5B;
+constexpr int first_shifted_page = 7;
+
+// F1 as a function key; a character key whose scan code happens to be 3Bh is not F1.
+bool is_f1(platform::KeyWord key) { return platform::key_scan(key) == scan_f1 && platform::key_char(key) == 0; }
+
+// At the file prompt: the title row and rows 2 to 23 again, the name being typed and the
+// message row as they are.
+void redraw_prompt_instructions(Editor& editor) {
+    render_template(editor, frame_from_title_row());
+    render_packed(editor, title_record());
+    render_packed(editor, prompt_panel());
+}
+
+void draw_menu(Editor& editor) {
+    clear_screen(editor);
+    render_packed(editor, help::menu());
+    render_packed(editor, help::menu_prompt(false));
+}
+
+// The menu and its pages until F1.
+void run_menu(Editor& editor) {
+    draw_menu(editor);
+    for (;;) {
+        const platform::KeyWord key = read_key(editor);
+        if (is_f1(key)) return;
+        if (const auto page = help_page_for_key(key)) {
+            show_help_page(editor, help::page(*page));
+            read_key(editor);
+            draw_menu(editor);
+            continue;
+        }
+        // Only the page keys and F1 mean something here; the prompt says so, highlighted.
+        sound_alarm(editor);
+        render_packed(editor, help::menu_prompt(true));
+    }
+}
+
+}  // namespace
+
+std::optional<int> help_page_for_key(platform::KeyWord key) {
+    if (platform::key_char(key) != 0) return std::nullopt;
+    const std::uint8_t scan = platform::key_scan(key);
+    if (scan >= scan_f2 && scan <= scan_f8) return scan - scan_f2;
+    if (scan >= scan_shift_f1 && scan <= scan_shift_f8) return first_shifted_page + (scan - scan_shift_f1);
+    return std::nullopt;
+}
+
+void show_help_page(Editor& editor, std::span<const std::uint8_t> page) {
+    clear_screen(editor);
+    render_packed(editor, page);
+    render_packed(editor, help::page_footer());
+}
+
+void show_help(Editor& editor) {
+    if (editor.file.file_open_marker == 0) {
+        redraw_prompt_instructions(editor);
+        return;
+    }
+    const std::uint16_t flags = editor.flags.word();
+    save_screen(editor);
+    hide_cursor(editor);
+    run_menu(editor);
+    restore_screen(editor);
+    editor.flags.set_word(flags);
+}
+
+}  // namespace talvek
