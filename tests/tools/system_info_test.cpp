@@ -203,5 +203,17 @@ TEST(ByteCount, RightAlignedWithCommas) {
     }
 }
 
+
+TEST_F(SystemInformation, AtTheFilePromptShowsAnEmptyText) {
+    m.start();
+    const std::string prompt = m.screen();
+    m.press(key::shift_f1);
+    EXPECT_EQ(m.row(1), padded("                           SYSTEM INFORMATION SCREEN"));
+    EXPECT_EQ(m.row(6), padded("     Memory used ..........................        0 bytes"));
+    EXPECT_EQ(m.row(20), padded("        Lines in the text   ...............  0"));
+    m.press(key::enter);
+    EXPECT_EQ(m.screen(), prompt);
+}
+
 }  // namespace
 }  // namespace talvek
