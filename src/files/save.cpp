@@ -67,7 +67,7 @@ public:
     bool full() const { return at_ >= longest_text_line; }
     std::size_t copy(const std::uint8_t* from, std::size_t count) {
         count = std::min(count, room());
-        std::memcpy(out_ + at_, from, count);
+        copy_short(out_ + at_, from, count);
         at_ += count;
         return count;
     }
@@ -87,6 +87,20 @@ public:
 
 private:
     std::size_t room() const { return longest_text_line - at_; }
+    // Pieces that overlap rather than a call or a byte loop: most stretches are a word or two.
+    static void copy_short(std::uint8_t* to, const std::uint8_t* from, std::size_t count) {
+        if (count >= 8) {
+            for (std::size_t i = 0; i + 8 < count; i += 8) std::memcpy(to + i, from + i, 8);
+            std::memcpy(to + count - 8, from + count - 8, 8);
+        } else if (count >= 4) {
+            std::memcpy(to, from, 4);
+            std::memcpy(to + count - 4, from + count - 4, 4);
+        } else if (count > 0) {
+            to[0] = from[0];
+            to[count / 2] = from[count / 2];
+            to[count - 1] = from[count - 1];
+        }
+    }
 
     std::uint8_t* out_;
     std::size_t at_ = 0;
