@@ -15,10 +15,12 @@
 #include "editing/line_editing.hpp"
 #include "editing/movement.hpp"
 #include "files/save.hpp"
+#include "settings/settings_screen.hpp"
 #include "startup/editor.hpp"
 #include "tools/ascii_chart.hpp"
 #include "tools/calculator.hpp"
 #include "tools/help.hpp"
+#include "tools/system_info.hpp"
 
 namespace talvek {
 namespace {
@@ -63,12 +65,23 @@ void type_key(Editor& editor, std::uint8_t character) {
         field_type_character(editor, character);
 }
 
-// --- the tools: their screens come with their own code; until then the key says so. ---
-
-Outcome tool_not_built(Editor&, KeyWord) { return Outcome::show(Message::not_available); }
+// --- the tools: each takes over the screen and gives it back as it was. ---
 
 Outcome help_key(Editor& editor, KeyWord) {
     show_help(editor);
+    return Outcome::next();
+}
+
+// The line-number setting may change in the settings; the data area then follows it.
+Outcome settings_key(Editor& editor, KeyWord) {
+    const bool hidden_before = editor.settings.hide_line_numbers != 0;
+    open_settings(editor);
+    apply_layout_change(editor, hidden_before);
+    return Outcome::next();
+}
+
+Outcome system_information_key(Editor& editor, KeyWord) {
+    show_system_information(editor);
     return Outcome::next();
 }
 
@@ -307,8 +320,8 @@ constexpr std::array<Handler, 20> action_table{{
     nullptr,            // 0x00: no action
     help_key,           // 0x02 F1: help
     calculator_key,     // 0x04 Shift+F2: calculator
-    tool_not_built,     // 0x06 Shift+F3: settings screen
-    tool_not_built,     // 0x08 Shift+F1: system information
+    settings_key,       // 0x06 Shift+F3: settings menu
+    system_information_key,  // 0x08 Shift+F1: system information
     insert_key,         // 0x0A Ins
     change_found_key,   // 0x0C F10
     save_key,           // 0x0E F8

@@ -10,6 +10,7 @@
 #include "files/print_state.hpp"
 #include "platform/machine.hpp"
 #include "settings/settings_record.hpp"
+#include "settings/settings_screen.hpp"
 #include "startup/file_state.hpp"
 #include "startup/flags.hpp"
 #include "startup/startup_env.hpp"
@@ -41,6 +42,7 @@ struct Editor {
     AddingState adding{};
     AsciiChartState chart{};
     CalculatorMemory calculator{};
+    SettingsScreenState settings_screen{};
 };
 
 }  // namespace talvek

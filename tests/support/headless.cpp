@@ -338,6 +338,7 @@ std::uint8_t HeadlessMachine::attr(int r, int column) const { return parts_->vid
 std::uint8_t HeadlessMachine::character(int r, int column) const { return parts_->video.character(r, column); }
 platform::CursorPosition HeadlessMachine::cursor() const { return parts_->video.cursor(); }
 int HeadlessMachine::alarms() const { return parts_->speaker.count; }
+std::uint8_t HeadlessMachine::typematic_rate() const { return parts_->keyboard.rate_code; }
 std::string HeadlessMachine::dos_output() const { return parts_->dos.output; }
 platform::Video& HeadlessMachine::video() { return parts_->video; }
 platform::Memory& HeadlessMachine::memory() { return parts_->memory; }

@@ -82,6 +82,8 @@ public:
     bool ended() const { return ended_; }
     int exit_code() const { return exit_code_; }
     int alarms() const;
+    // The rate code last given to the typematic service (0 until one is set).
+    std::uint8_t typematic_rate() const;
     std::string dos_output() const;
 
     // The printer ports LPT1..LPT3 (0..2): the jobs they were sent (one per print command), the

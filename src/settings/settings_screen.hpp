@@ -1,0 +1,25 @@
+#pragma once
+// The settings menu (Shift+F3): defining and choosing named profiles, and the settings screen
+// that changes the values of the current profile.
+#include <cstdint>
+
+namespace talvek {
+
+struct Editor;
+
+inline constexpr int first_settings_row = 3;
+inline constexpr int last_settings_row = 19;
+
+// What the settings screen keeps from one visit to the next.
+struct SettingsScreenState {
+    int selected_row = first_settings_row;  // the row the marker stands on, 3..19
+};
+
+// Runs the menu until Esc, then puts back the screen (in the colours now in force), the cursor
+// and the editor state flags.
+void open_settings(Editor& editor);
+// After the menu: when the line-number setting differs from `hidden_before`, lays the data
+// area out again, keeping the cursor on the same text column, and redisplays it.
+void apply_layout_change(Editor& editor, bool hidden_before);
+
+}  // namespace talvek
