@@ -7,7 +7,7 @@ screen is quiet, then types letters one at a time, each after the answer to the 
 settled. Prints the size of each answer, their average and median, and the exact bytes of one
 answer (escaped), so that a change to the output path shows what it saved.
 
-    python3 bench/compare/bytes_per_key.py build/talvek [--keys N] [--show K]
+    python3 bench/compare/bytes_per_key.py build/talvek [--keys N] [--show K] [--key right|down|pgdn]
 """
 
 import argparse
@@ -20,7 +20,7 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from ptyproc import PtyProcess, kill_all_live  # noqa: E402
 
-SAMPLE = b"".join(b"line %d of the sample text\r\n" % n for n in range(1, 41)) + b"\r\n" * 5 + b"\x1a"
+SAMPLE = b"".join(b"line %d of the sample text\r\n" % n for n in range(1, 201)) + b"\r\n" * 5 + b"\x1a"
 QUIET_S = 0.15
 
 
@@ -41,7 +41,10 @@ def escaped(data):
     return "".join(out)
 
 
-def measure(talvek, keys, columns_start):
+KEYS = {"right": b"\x1bOC", "down": b"\x1bOB", "pgdn": b"\x1b[6~"}
+
+
+def measure(talvek, keys, columns_start, key):
     work = tempfile.mkdtemp()
     try:
         for sub in ("config", "home"):
@@ -64,7 +67,7 @@ def measure(talvek, keys, columns_start):
             proc.settle(0.3, 5)
             answers = []
             for n in range(keys):
-                letter = bytes([ord("a") + n % 26])
+                letter = KEYS.get(key) or bytes([ord("a") + n % 26])
                 before = len(proc.output)
                 proc.send(letter)
                 proc.wait_for_bytes(before + 1, 2)
@@ -83,10 +86,12 @@ def main():
     parser.add_argument("--keys", type=int, default=20, help="letters to type (default 20)")
     parser.add_argument("--show", type=int, default=3, help="which answer to print in full (1-based)")
     parser.add_argument("--column", type=int, default=30, help="Right presses before typing (default 30)")
+    parser.add_argument("--key", choices=["letter"] + sorted(KEYS), default="letter",
+                        help="what to press: letters (default), or Right, Down, PgDn")
     args = parser.parse_args()
-    answers = measure(os.path.abspath(args.talvek), args.keys, args.column)
+    answers = measure(os.path.abspath(args.talvek), args.keys, args.column, args.key)
     sizes = [len(a) for a in answers]
-    print("bytes per typed character:", " ".join(str(s) for s in sizes))
+    print(f"bytes per key ({args.key}):", " ".join(str(s) for s in sizes))
     print(f"average {statistics.mean(sizes):.1f}, median {statistics.median(sizes)}, "
           f"min {min(sizes)}, max {max(sizes)}")
     shown = answers[min(max(args.show, 1), len(answers)) - 1]

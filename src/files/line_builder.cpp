@@ -181,16 +181,18 @@ private:
         return at;
     }
 
-    // Most lines of a source text are short: a few tabs, characters and single blanks, a line
-    // end. Such a line starting at `at` is stored whole here, straight from two vectors of its
-    // bytes. Returns the bytes taken including the line end; 0 when the line is of another kind
+    // Most lines of a source text are short: up to 15 tabs, characters of 0Eh-7Fh with single
+    // blanks, CR or LF, all in the next 32 bytes. Such a line starting at `at` is stored whole
+    // here, straight from two vectors of its bytes. Returns the bytes taken including the line end; 0 when the line is of another kind
     // (nothing is stored then, and the byte-wise path reads it); -1 when the store refused it.
     std::ptrdiff_t store_short_line(const std::uint8_t* at, const std::uint8_t* end) {
 #if defined(__SSE2__)
+        // The line is found in the first 32 bytes; its text is copied from up to 48.
         constexpr int window = 32;
-        if (end - at < window) return 0;
+        if (end - at < window + 16) return 0;
         const std::span<std::uint8_t> space = editor_.store.fill_space();
-        if (space.size() < 2 * static_cast<std::size_t>(max_length_) + stored::terminator_bytes) return 0;
+        if (space.size() < std::max<std::size_t>(window, 2 * static_cast<std::size_t>(max_length_) + stored::terminator_bytes))
+            return 0;
         const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
         const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16));
         const auto mask = [&](auto compare) {
@@ -214,21 +216,38 @@ private:
         const int characters = line_end - leading_tabs;
         const std::int64_t columns = std::int64_t{leading_tabs} * tab_width + characters;
         if (columns > max_length_) return 0;
-        if (characters > 0) {
-            // Blanks must be single ones: not two together, not next to the tabs' blanks, not
-            // trailing.
-            const std::uint32_t body = ((1u << characters) - 1) << leading_tabs;
-            const std::uint32_t edges = (leading_tabs > 0 ? 1u << leading_tabs : 0) | 1u << (line_end - 1);
-            if ((blanks & ((blanks >> 1) | edges) & body) != 0) return 0;
-        }
+        // Blanks must be single ones: not two together, not right after the tabs' blanks (the
+        // byte there is the line end when there are no characters), not trailing (before the
+        // line end; a tab or nothing when there are no characters).
+        const std::uint32_t body = ((1u << characters) - 1) << leading_tabs;
+        const std::uint32_t doubled = blanks & (blanks >> 1) & body;
+        const std::uint32_t after_run = leading_tabs > 0 ? blanks >> leading_tabs & 1 : 0;
+        const std::uint32_t trailing = (blanks << 1) >> line_end & 1;
+        if ((doubled | after_run | trailing) != 0) return 0;
 
-        std::size_t length = 0;
-        if (characters > 0) {
-            StoredTextWriter text(space.data());
-            text.blanks(static_cast<std::size_t>(leading_tabs) * tab_width);
-            text.as_they_are(at + leading_tabs, static_cast<std::size_t>(characters));
-            length = text.length();
-        }
+        // The stored form is the tabs' run byte, if any, then the characters as they are; a
+        // line of no characters stores nothing. Written without branches on the line's shape:
+        // both vectors are merged with the bytes already there, past the text, and written back.
+        const int run = leading_tabs > 0 ? 1 : 0;
+        const std::size_t length = characters > 0 ? static_cast<std::size_t>(run + characters) : 0;
+        const std::uint8_t* const from = at + leading_tabs - run;
+        std::uint8_t* const to = space.data();
+        const __m128i first_byte = _mm_cvtsi32_si128(run != 0 ? 0xFF : 0);
+        const __m128i run_of_tabs = _mm_set1_epi8(static_cast<char>(run_byte(leading_tabs * tab_width)));
+        const __m128i text_low = _mm_or_si128(
+            _mm_andnot_si128(first_byte, _mm_loadu_si128(reinterpret_cast<const __m128i*>(from))),
+            _mm_and_si128(first_byte, run_of_tabs));
+        const __m128i text_high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
+        const __m128i kept = _mm_set1_epi8(static_cast<char>(length));
+        const __m128i place = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        const auto merge = [](__m128i text, __m128i old, __m128i take) {
+            return _mm_or_si128(_mm_and_si128(take, text), _mm_andnot_si128(take, old));
+        };
+        auto* const to_low = reinterpret_cast<__m128i*>(to);
+        auto* const to_high = reinterpret_cast<__m128i*>(to + 16);
+        _mm_storeu_si128(to_low, merge(text_low, _mm_loadu_si128(to_low), _mm_cmplt_epi8(place, kept)));
+        _mm_storeu_si128(to_high, merge(text_high, _mm_loadu_si128(to_high),
+                                        _mm_cmplt_epi8(_mm_add_epi8(place, _mm_set1_epi8(16)), kept)));
         LineStore& store = editor_.store;
         store.raise_longest_line_length(static_cast<int>(columns));
         store_failure_ = store.add_line_at_fill_point(length, origin_);

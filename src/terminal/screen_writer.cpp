@@ -61,7 +61,7 @@ constexpr int longest_rewrite = 4;
 class ScreenWriter::Plan {
 public:
     Plan(const ScreenWriter& writer, const Shown& start, const Frame& frame)
-        : shown(start), writer_(writer), frame_(frame) {}
+        : shown(start), writer_(writer), frame_(frame), changes_(writer.changes_) {}
 
     // Row by row, top to bottom, then the cursor to its place.
     void draw_in_order() {
@@ -113,7 +113,7 @@ private:
     }
 
     bool anything_changed() const {
-        for (int cell = 0; cell < platform::screen_cells; ++cell) {
+        for (const int cell : changes_) {
             if (changed(cell)) return true;
         }
         return shown.border != frame_.border;
@@ -125,7 +125,7 @@ private:
     }
 
     void draw_changed_cells() {
-        for (int cell = 0; cell < platform::screen_cells; ++cell) {
+        for (const int cell : changes_) {
             if (changed(cell)) draw_cell(cell);
         }
     }
@@ -194,6 +194,7 @@ private:
 
     const ScreenWriter& writer_;
     const Frame& frame_;
+    const std::vector<int>& changes_;  // in row order; drawing one makes it unchanged
 };
 
 ScreenWriter::ScreenWriter(codes::Capabilities capabilities, ColourDepth depth, Charset charset, int rows, int columns)
@@ -218,6 +219,7 @@ ScreenWriter::ScreenWriter(codes::Capabilities capabilities, ColourDepth depth, 
     for (int attribute = 0; attribute < 256; ++attribute) {
         colours_[static_cast<std::size_t>(attribute)] = cell_colours(static_cast<std::uint8_t>(attribute), depth);
     }
+    expand_moves();
     if (depth != ColourDepth::monochrome) {
         for (int colour = 0; colour < 256; ++colour) {
             foreground_[static_cast<std::size_t>(colour)] = codes::expand(codes_.setaf, colour);
@@ -229,6 +231,7 @@ ScreenWriter::ScreenWriter(codes::Capabilities capabilities, ColourDepth depth, 
 void ScreenWriter::resize(int rows, int columns) {
     rows_ = rows;
     columns_ = columns;
+    expand_moves();
     forget();
 }
 
@@ -247,6 +250,14 @@ std::string ScreenWriter::update(const Frame& frame) {
         shown_.stale.set();
         shown_.cells_known = true;
         shown_.border = -1;
+    }
+    changes_.clear();
+    for (int cell = 0; cell < platform::screen_cells; ++cell) {
+        const auto at = static_cast<std::size_t>(cell) * 2;
+        if (shown_.stale[static_cast<std::size_t>(cell)] || shown_.cells[at] != frame.memory[at] ||
+            shown_.cells[at + 1] != frame.memory[at + 1]) {
+            changes_.push_back(cell);
+        }
     }
     if (!frame.cursor_visible && shown_.visibility != 0) {
         prologue += codes_.civis;
@@ -280,7 +291,7 @@ std::string ScreenWriter::notice(std::string_view text) {
 }
 
 std::string ScreenWriter::leave() {
-    std::string bytes = pen_change(std::nullopt, Pen{}) + codes_.cnorm + codes::expand(codes_.cup, 0, 0);
+    std::string bytes = pen_change(std::nullopt, Pen{}) + codes_.cnorm + address_of({0, 0});
     forget();
     shown_.visibility = 1;
     return bytes;
@@ -322,26 +333,56 @@ std::string ScreenWriter::pen_change(const std::optional<Pen>& from, const Pen& 
     return codes::join_renditions(pieces);
 }
 
+void ScreenWriter::expand_moves() {
+    const auto by_count = [](const std::string& capability, int counts) {
+        std::vector<std::string> expanded(static_cast<std::size_t>(counts));
+        for (int count = 1; count < counts; ++count) expanded[static_cast<std::size_t>(count)] = codes::expand(capability, count);
+        return expanded;
+    };
+    right_ = by_count(codes_.cuf, columns_);
+    left_ = by_count(codes_.cub, columns_);
+    up_ = by_count(codes_.cuu, rows_);
+    down_ = by_count(codes_.cud, rows_);
+    column_.assign(static_cast<std::size_t>(columns_), std::string());
+    for (int column = 0; column < columns_; ++column) column_[static_cast<std::size_t>(column)] = codes::expand(codes_.hpa, column);
+    address_.assign(static_cast<std::size_t>(rows_ * columns_), std::string());
+}
+
+std::string ScreenWriter::address_of(CursorPosition to) const {
+    if (to.row < 0 || to.row >= rows_ || to.column < 0 || to.column >= columns_) return codes::expand(codes_.cup, to.row, to.column);
+    auto& address = address_[static_cast<std::size_t>(to.row * columns_ + to.column)];
+    if (address.empty()) address = codes::expand(codes_.cup, to.row, to.column);
+    return address;
+}
+
 std::string ScreenWriter::cursor_move(const std::optional<CursorPosition>& from, CursorPosition to) const {
     if (from == to) return {};
-    std::string best = codes::expand(codes_.cup, to.row, to.column);
-    const auto consider = [&best](std::string candidate) {
-        if (!candidate.empty() && candidate.size() < best.size()) best = std::move(candidate);
+    const std::string address = address_of(to);
+    const std::string* best = &address;
+    const auto consider = [&best](const std::string& candidate) {
+        if (!candidate.empty() && candidate.size() < best->size()) best = &candidate;
     };
-    if (!from) return best;
+    if (!from) return *best;
+    static const std::string none;
+    const auto at = [](const std::vector<std::string>& moves, int count) -> const std::string& {
+        return count >= 0 && static_cast<std::size_t>(count) < moves.size() ? moves[static_cast<std::size_t>(count)] : none;
+    };
     if (from->row == to.row) {
         const int distance = to.column - from->column;
-        if (distance > 0) consider(codes::expand(codes_.cuf, distance));
-        if (distance < 0) consider(codes::expand(codes_.cub, -distance));
+        if (distance > 0) consider(at(right_, distance));
+        if (distance < 0) consider(at(left_, -distance));
         if (distance == -1) consider(codes_.cub1);
-        consider(codes::expand(codes_.hpa, to.column));
+        consider(at(column_, to.column));
         if (to.column == 0) consider(codes_.cr);
-        else if (!codes_.cr.empty() && !codes_.cuf.empty()) consider(codes_.cr + codes::expand(codes_.cuf, to.column));
+        else if (!codes_.cr.empty() && !at(right_, to.column).empty() &&
+                 codes_.cr.size() + at(right_, to.column).size() < best->size()) {
+            return codes_.cr + at(right_, to.column);
+        }
     } else if (from->column == to.column) {
         const int distance = to.row - from->row;
-        consider(distance > 0 ? codes::expand(codes_.cud, distance) : codes::expand(codes_.cuu, -distance));
+        consider(distance > 0 ? at(down_, distance) : at(up_, -distance));
     }
-    return best;
+    return *best;
 }
 
 }  // namespace talvek::terminal

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/video.hpp"
 #include "terminal/cell_look.hpp"
@@ -77,6 +78,10 @@ private:
     Look border_look(std::uint8_t border) const;
     std::string pen_change(const std::optional<Pen>& from, const Pen& to) const;
     std::string cursor_move(const std::optional<platform::CursorPosition>& from, platform::CursorPosition to) const;
+    // The moves for this size, expanded once: expanding a capability costs more than the
+    // rest of a small update.
+    void expand_moves();
+    std::string address_of(platform::CursorPosition to) const;
 
     codes::Capabilities codes_;
     ColourDepth depth_;
@@ -89,6 +94,9 @@ private:
     std::array<CellColours, 256> colours_{};   // the colours of each attribute
     std::array<std::string, 256> foreground_;  // setaf for each colour number
     std::array<std::string, 256> background_;  // setab for each colour number
+    std::vector<std::string> right_, left_, up_, down_, column_;  // cuf, cub, cuu, cud by count; hpa
+    mutable std::vector<std::string> address_;  // cup by cell, expanded when first needed
+    std::vector<int> changes_;                  // the cells an update looks at: those that differ
     Shown shown_;
 };
 

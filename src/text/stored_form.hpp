@@ -33,6 +33,9 @@ inline constexpr int terminator_bytes = 4;  // an end mark and its spares, or a 
 inline constexpr std::uint8_t blank = 0x20;
 }  // namespace stored
 
+// The byte of a run of 2 to 127 blanks.
+constexpr std::uint8_t run_byte(int blanks) { return static_cast<std::uint8_t>(stored::run_base + blanks); }
+
 // The fixed length of a raw record, and of the longest line of text.
 inline constexpr int raw_record_length = 72;
 inline constexpr int longest_text_line = 1024;

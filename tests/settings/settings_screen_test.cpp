@@ -543,5 +543,44 @@ TEST_F(Settings, TheCursorKeepsItsTextColumnWhenTheWindowNarrows) {
     EXPECT_EQ(m.row(2).substr(0, 4), "1\xE2\x86\x90");
 }
 
+
+// At the file prompt the menu works the same; the new layout shows with the next file.
+TEST_F(Settings, AtTheFilePromptTheLayoutWaitsForTheNextFile) {
+    m.write_file("notes.txt", "first line\r\n");
+    m.start();
+    const std::string prompt = m.screen();
+    const auto cursor = m.cursor();
+    m.press(key::shift_f3);
+    define("WORK");
+    settings_screen_at(10);
+    m.press(key::right);
+    m.press(key::f1);
+    m.press(key::esc);
+    EXPECT_EQ(m.screen(), prompt);
+    EXPECT_EQ(m.cursor(), cursor);
+    m.type("notes.txt");
+    m.press(key::enter);
+    EXPECT_EQ(m.row(2), padded("\xE2\x86\x90 first line", 82));
+}
+
+
+// The menu leaves the editor state as it found it: the message of F8 and its armed
+// confirmation are still there afterwards.
+TEST_F(Settings, LeavingTheMenuGivesBackTheScreenAndTheEditorState) {
+    open();
+    m.press(key::enter);
+    m.type("x");
+    m.press(key::f8);
+    const std::string before = m.screen();
+    const auto cursor = m.cursor();
+    m.press(key::shift_f3);
+    define("WORK");
+    m.press(key::esc);
+    EXPECT_EQ(m.screen(), before);
+    EXPECT_EQ(m.cursor(), cursor);
+    m.press(key::f8);  // F8 again closes the file
+    EXPECT_EQ(m.text(1, 0, 8), "        ");
+}
+
 }  // namespace
 }  // namespace talvek
