@@ -2,10 +2,12 @@
 // one key of the keyboard (characters, Ctrl letters, function keys with Shift and Ctrl, the grey
 // cursor keys, Enter, Esc, Backspace, Tab, ...). A small file is open. The build checks the
 // editor's invariants after every key (TALVEK_CHECKS); the program must not crash, hang or
-// break one. When the keys run out the program is ended.
+// break one. When the keys run out the program is ended. The first byte chooses the file and
+// the memory.
 #include <array>
 #include <cstdint>
 #include <fstream>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -51,20 +53,44 @@ constexpr std::string_view file_text =
     "FIND me here, find ME\r\n"
     "last line\r\n\x1a";
 
+// A file with control bytes, opened in raw view.
+constexpr std::string_view raw_text = "raw\x01record\x02with\x00bytes\r\n0123456789012345678901234567890123456789"
+                                      "0123456789012345678901234567890123456789\x1a";
+
+// Enough lines to scroll through and to fill part of a small memory.
+std::string many_lines() {
+    std::string text;
+    for (int i = 1; i <= 300; ++i) text += "line " + std::to_string(i) + (i % 5 == 0 ? "\t\tend" : " of the text") + "\r\n";
+    return text;
+}
+
+// What the first byte chooses: the file (as above, raw, none: a new file, many lines) and the
+// memory (all, or a little: the memory-full paths).
+std::string file_for(std::uint8_t choice) {
+    switch (choice & 3) {
+    case 0: return std::string(file_text);
+    case 1: return std::string(raw_text);
+    case 2: return {};
+    default: return many_lines();
+    }
+}
+constexpr std::array<talvek::platform::Paragraphs, 4> memories = {73264, 73264, 1538 + 4064 + 600, 1538 + 2 * 4064};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::vector<KeyWord> keys = key_map();
-    if (size > 4000) return 0;
-    talvek::fuzz::FuzzMachine machine;
+    if (size < 1 || size > 4000) return 0;
+    const std::uint8_t choice = data[0];
+    talvek::fuzz::FuzzMachine machine(memories[(choice >> 2) & 3]);
     machine.reset();
-    {
+    if (const std::string text = file_for(choice); !text.empty()) {
         std::ofstream out(machine.dir / "t.txt", std::ios::binary);
-        out.write(file_text.data(), static_cast<std::streamsize>(file_text.size()));
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
     }
     std::vector<KeyWord> script;
     script.reserve(size);
-    for (std::size_t i = 0; i < size; ++i) script.push_back(keys[data[i]]);
+    for (std::size_t i = 1; i < size; ++i) script.push_back(keys[data[i]]);
     machine.keyboard.play(std::move(script));
     machine.dos.tail = " " + machine.files.map_argument("t.txt");
     talvek::run_editor(machine.machine);
