@@ -6,7 +6,10 @@
 // the memory.
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,6 +79,29 @@ std::string file_for(std::uint8_t choice) {
 }
 constexpr std::array<talvek::platform::Paragraphs, 4> memories = {73264, 73264, 1538 + 4064 + 600, 1538 + 2 * 4064};
 
+[[noreturn]] void fail(const char* what) {
+    std::fprintf(stderr, "editor: %s\n", what);
+    std::abort();
+}
+
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A saved file is DOS text: lines ended by CR LF, no CR or LF elsewhere, no blank or tab
+// before a line's end (trailing blanks are never stored), one Ctrl-Z at the end.
+void check_saved_text(const std::string& bytes) {
+    if (bytes.empty() || bytes.back() != '\x1a') fail("a saved file does not end in Ctrl-Z");
+    for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\r' && bytes[i + 1] != '\n') fail("CR without LF in a saved file");
+        if (c == '\n' && (i == 0 || bytes[i - 1] != '\r')) fail("LF without CR in a saved file");
+        if ((c == ' ' || c == '\t') && bytes[i + 1] == '\r') fail("a saved line ends in a blank");
+    }
+    if (bytes.size() >= 2 && bytes[bytes.size() - 2] != '\n') fail("a saved file's last line has no CR LF");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -94,5 +120,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     machine.keyboard.play(std::move(script));
     machine.dos.tail = " " + machine.files.map_argument("t.txt");
     talvek::run_editor(machine.machine);
+
+    const std::string original = file_for(choice);
+    const std::string now = read_file(machine.dir / "t.txt");
+    if ((choice & 3) == 1 && now != original) fail("a file in raw view was changed");
+    if (!now.empty() && now != original) check_saved_text(now);
     return 0;
 }
