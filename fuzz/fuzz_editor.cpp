@@ -2,8 +2,9 @@
 // one key of the keyboard (characters, Ctrl letters, function keys with Shift and Ctrl, the grey
 // cursor keys, Enter, Esc, Backspace, Tab, ...). A small file is open. The build checks the
 // editor's invariants after every key (TALVEK_CHECKS); the program must not crash, hang or
-// break one. When the keys run out the program is ended. The first byte chooses the file and
-// the memory.
+// break one. When the keys run out the program is ended. The first byte chooses the file, the
+// memory and whether a settings file made of the next 42 bytes is there.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "fuzz_machine.hpp"
+#include "settings/settings_record.hpp"
 #include "startup/run.hpp"
 #include "terminal/key_decoder.hpp"
 
@@ -114,9 +116,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream out(machine.dir / "t.txt", std::ios::binary);
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
     }
+    std::size_t first_key = 1;
+    if ((choice & 0x10) && size >= 43) {
+        // A settings file: the current profile (up to 31, one past the slots), the profile
+        // count and the first slot's record come from the input.
+        auto image = talvek::empty_settings_image();
+        image[0] = data[1] & 0x1F;
+        image[1] = data[2];
+        std::copy(data + 3, data + 43, image.begin() + talvek::profile_slot_offset(1));
+        machine.settings.image.emplace(image.begin(), image.end());
+        first_key = 43;
+    }
     std::vector<KeyWord> script;
     script.reserve(size);
-    for (std::size_t i = 1; i < size; ++i) script.push_back(keys[data[i]]);
+    for (std::size_t i = first_key; i < size; ++i) script.push_back(keys[data[i]]);
     machine.keyboard.play(std::move(script));
     machine.dos.tail = " " + machine.files.map_argument("t.txt");
     talvek::run_editor(machine.machine);
