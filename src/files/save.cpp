@@ -1,6 +1,7 @@
 #include "files/save.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "console/current_line.hpp"
@@ -57,6 +58,122 @@ void put_blank_unit(int n, bool quoted, int& column, LineWriter& out) {
     column = n;
 }
 
+// The same line forms for the bulk walk of the stored text (expand_stored_text): a stretch of
+// characters stored as they are goes over in one copy. Every put stops at 1,024 bytes, as the
+// line writer's do, so a line is cut at the same byte in either walk.
+class BulkLineWriter {
+public:
+    explicit BulkLineWriter(LineBytes out) : out_(out.data()) {}
+    bool full() const { return at_ >= longest_text_line; }
+    std::size_t copy(const std::uint8_t* from, std::size_t count) {
+        count = std::min(count, room());
+        copy_short(out_ + at_, from, count);
+        at_ += count;
+        return count;
+    }
+    void put(std::uint8_t byte) {
+        if (!full()) out_[at_++] = byte;
+    }
+    void put_blanks(int n) {
+        const std::size_t count = std::min(static_cast<std::size_t>(n), room());
+        std::memset(out_ + at_, blank, count);
+        at_ += count;
+    }
+    std::size_t end_line() {
+        out_[at_++] = 0x0D;
+        out_[at_++] = 0x0A;
+        return at_;
+    }
+
+private:
+    std::size_t room() const { return longest_text_line - at_; }
+    // Pieces that overlap rather than a call or a byte loop: most stretches are a word or two.
+    static void copy_short(std::uint8_t* to, const std::uint8_t* from, std::size_t count) {
+        if (count >= 8) {
+            for (std::size_t i = 0; i + 8 < count; i += 8) std::memcpy(to + i, from + i, 8);
+            std::memcpy(to + count - 8, from + count - 8, 8);
+        } else if (count >= 4) {
+            std::memcpy(to, from, 4);
+            std::memcpy(to + count - 4, from + count - 4, 4);
+        } else if (count > 0) {
+            to[0] = from[0];
+            to[count / 2] = from[count / 2];
+            to[count - 1] = from[count - 1];
+        }
+    }
+
+    std::uint8_t* out_;
+    std::size_t at_ = 0;
+};
+
+class PlainSink {
+public:
+    explicit PlainSink(LineBytes out) : out_(out) {}
+    bool full() const { return out_.full(); }
+    void characters(const std::uint8_t* from, std::size_t count) { out_.copy(from, count); }
+    void character(std::uint8_t c) { out_.put(c); }
+    void blanks(int n) { out_.put_blanks(n); }
+    std::size_t end_line() { return out_.end_line(); }
+
+private:
+    BulkLineWriter out_;
+};
+
+class TabbedSink {
+public:
+    explicit TabbedSink(LineBytes out) : out_(out) {}
+    bool full() const { return out_.full(); }
+    void characters(const std::uint8_t* from, std::size_t count) {
+        count = out_.copy(from, count);
+        column_ += static_cast<int>(count);
+        for (std::size_t i = 0; i < count; ++i) follow_quotes(from[i]);
+    }
+    void character(std::uint8_t c) {
+        follow_quotes(c);
+        out_.put(c);
+        ++column_;
+    }
+    // A blank unit of n blanks, as put_blank_unit writes it.
+    void blanks(int n) {
+        const int to_stop = tab_width - column_ % tab_width;
+        if (open_quote_ != 0 || n == 1 || to_stop > n) {
+            out_.put_blanks(n);
+            column_ += n;
+            return;
+        }
+        out_.put(tab);
+        n -= to_stop;
+        while (n >= tab_width) {
+            out_.put(tab);
+            n -= tab_width;
+        }
+        out_.put_blanks(n);
+        column_ = n;
+    }
+    std::size_t end_line() { return out_.end_line(); }
+
+private:
+    void follow_quotes(std::uint8_t c) {
+        if (!is_quote(c)) return;
+        if (open_quote_ == 0) {
+            open_quote_ = c;
+        } else if (open_quote_ == c) {
+            open_quote_ = 0;
+        }
+    }
+
+    BulkLineWriter out_;
+    int column_ = 0;
+    std::uint8_t open_quote_ = 0;
+};
+
+template <class Sink>
+std::size_t form_in_bulk(const ReadOnlyTextBlocks& blocks, std::uint8_t block, std::uint16_t offset, LineBytes bytes) {
+    Sink sink(bytes);
+    expand_stored_text(blocks, block, offset, sink);
+    return sink.end_line();
+}
+
 template <std::size_t (*form)(StoredTextReader, LineBytes)>
 void append_formed(StoredTextReader line, std::vector<std::uint8_t>& out) {
     const std::size_t start = out.size();
@@ -97,9 +214,18 @@ std::string backup_for_this_save(const Editor& editor, std::string_view path) {
 }
 
 bool write_text(const Editor& editor, SaveOutput& output) {
-    const int total = editor.store.total_lines();
-    for (int n = 1; n <= total; ++n) {
-        if (!output.add_line(editor.store.read_line(static_cast<std::uint16_t>(n)))) return false;
+    const LineStore& store = editor.store;
+    const int total = store.total_lines();
+    if (editor.flags.has(Flag::RAW_VIEW)) {
+        for (int n = 1; n <= total; ++n) {
+            if (!output.add_line(store.read_line(static_cast<std::uint16_t>(n)))) return false;
+        }
+        return output.finish();
+    }
+    const ReadOnlyTextBlocks blocks = text_blocks_of(store);
+    for (int index = 0; index < total; ++index) {
+        const LineEntry entry = store.entry(static_cast<std::uint16_t>(index));
+        if (!output.add_stored_line(blocks, entry.block, entry.offset)) return false;
     }
     return output.finish();
 }
@@ -152,6 +278,11 @@ std::size_t form_tabbed_line(StoredTextReader line, LineBytes bytes) {
     return out.end_line();
 }
 
+std::size_t form_stored_line(const ReadOnlyTextBlocks& blocks, std::uint8_t block, std::uint16_t offset, bool tabs,
+                             LineBytes out) {
+    return tabs ? form_in_bulk<TabbedSink>(blocks, block, offset, out) : form_in_bulk<PlainSink>(blocks, block, offset, out);
+}
+
 void append_plain_line(StoredTextReader line, std::vector<std::uint8_t>& out) {
     append_formed<form_plain_line>(line, out);
 }
@@ -166,7 +297,17 @@ SaveOutput::SaveOutput(platform::FileSystem& files, platform::FileHandle handle,
 bool SaveOutput::add_line(StoredTextReader line) {
     if (!ok_) return false;
     const LineBytes room(buffer_.data() + size_, longest_saved_line);
-    size_ += tabs_ ? form_tabbed_line(line, room) : form_plain_line(line, room);
+    return line_added(tabs_ ? form_tabbed_line(line, room) : form_plain_line(line, room));
+}
+
+bool SaveOutput::add_stored_line(const ReadOnlyTextBlocks& blocks, std::uint8_t block, std::uint16_t offset) {
+    if (!ok_) return false;
+    const LineBytes room(buffer_.data() + size_, longest_saved_line);
+    return line_added(form_stored_line(blocks, block, offset, tabs_, room));
+}
+
+bool SaveOutput::line_added(std::size_t length) {
+    size_ += length;
     if (size_ > save_flush_threshold) return write_buffer();
     return true;
 }

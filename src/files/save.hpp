@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/files.hpp"
+#include "text/stored_expand.hpp"
 #include "text/stored_form.hpp"
 
 namespace talvek {
@@ -45,6 +46,10 @@ using LineBytes = std::span<std::uint8_t, longest_saved_line>;
 // The same forms into a fixed room; the bytes written are returned.
 std::size_t form_plain_line(StoredTextReader line, LineBytes out);
 std::size_t form_tabbed_line(StoredTextReader line, LineBytes out);
+// The same forms of the stored text starting in `block` at `offset`, walked in bulk: byte for
+// byte what the forms above write for a reader over the same text.
+std::size_t form_stored_line(const ReadOnlyTextBlocks& blocks, std::uint8_t block, std::uint16_t offset, bool tabs,
+                             LineBytes out);
 
 // Collects the written lines and hands them to the file in pieces: the buffer is written out
 // after the line that takes it past 7,000 bytes, and at the end with the Ctrl-Z.
@@ -54,12 +59,15 @@ public:
 
     // Adds one line; false once any write has failed (later lines are then ignored).
     bool add_line(StoredTextReader line);
+    // The same for the stored text starting in `block` at `offset`.
+    bool add_stored_line(const ReadOnlyTextBlocks& blocks, std::uint8_t block, std::uint16_t offset);
     // Adds the Ctrl-Z and writes what is left.
     bool finish();
     bool ok() const { return ok_; }
 
 private:
     bool write_buffer();
+    bool line_added(std::size_t length);
 
     platform::FileSystem& files_;
     platform::FileHandle handle_;

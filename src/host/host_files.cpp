@@ -33,6 +33,10 @@ constexpr int startup_drive = 2;  // C:
 constexpr FileHandle first_handle = 5;  // 0-4 are the standard devices
 constexpr std::size_t max_open_files = 20;
 constexpr std::size_t max_transfer = 0xFFFF;
+// A replacement file is written in pieces of this size: few large writes cost the page cache far
+// less than many small ones. Nothing of it counts until the commit, which writes the rest and
+// reports any failure, so holding the bytes back changes no outcome of a save.
+constexpr std::size_t replacement_piece = 256 * 1024;
 constexpr int max_link_hops = 40;
 
 // Host paths inside a drive are relative to its root descriptor; "" is the root itself.
@@ -203,6 +207,31 @@ bool copy_contents(int from, int to) {
     }
 }
 
+bool same_directory(int a, int b) {
+    struct stat first {};
+    struct stat second {};
+    return ::fstat(a, &first) == 0 && ::fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
+// Writes all of the bytes; false, with errno, when the file took fewer.
+bool write_all(int fd, std::span<const std::uint8_t> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (put == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
 // Renames without replacing an existing entry.
 int rename_no_replace(int from_dir, const char* from, int to_dir, const char* to) {
     if (::renameat2(from_dir, from, to_dir, to, RENAME_NOREPLACE) == 0) return 0;
@@ -236,11 +265,17 @@ struct HostFileSystem::State {
         std::string target;
         std::string temporary;
         bool existed = false;
+        // Written bytes not yet handed to the file (see write_pending).
+        std::vector<std::uint8_t> pending;
     };
     struct OpenFile {
         UniqueFd fd;
         std::optional<Replacement> replacement;
     };
+    // Hands a replacement's pending bytes to its file. False, with errno, when the file took
+    // fewer (a full disk) or the write failed; the pending bytes are dropped either way.
+    static bool write_pending(OpenFile& file);
+    static platform::Result<std::uint16_t> write_replacement(OpenFile& file, std::span<const std::uint8_t> bytes);
     using Binding = std::tuple<int, std::string, std::string>;  // drive, host directory, DOS name
 
     std::array<std::optional<Drive>, drive_count> drives;
@@ -498,9 +533,22 @@ platform::Result<platform::FileHandle> HostFileSystem::create(std::string_view p
     return state_->add_handle({std::move(fd), std::nullopt});
 }
 
+bool HostFileSystem::State::write_pending(OpenFile& file) {
+    auto& pending = file.replacement->pending;
+    if (pending.empty()) return true;
+    const bool written = write_all(file.fd.get(), pending);
+    const std::size_t piece = pending.size();
+    pending.clear();
+    // The disk starts on what is written while the rest is formed, so the flush before the
+    // commit has less left to wait for. (A failure here is the flush's to report.)
+    if (written && piece >= replacement_piece) (void)::sync_file_range(file.fd.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    return written;
+}
+
 platform::Result<std::uint16_t> HostFileSystem::read(platform::FileHandle handle, std::span<std::uint8_t> buffer) {
     auto* file = state_->find_handle(handle);
     if (file == nullptr) return DosError::invalid_handle;
+    if (file->replacement && !State::write_pending(*file)) return DosError::write_fault;
     const std::size_t wanted = std::min(buffer.size(), max_transfer);
     std::size_t done = 0;
     while (done < wanted) {
@@ -520,6 +568,8 @@ platform::Result<std::uint16_t> HostFileSystem::write(platform::FileHandle handl
     auto* file = state_->find_handle(handle);
     if (file == nullptr) return DosError::invalid_handle;
     const int fd = file->fd.get();
+    if (file->replacement && !bytes.empty()) return State::write_replacement(*file, bytes);
+    if (file->replacement && !State::write_pending(*file)) return DosError::write_fault;
     if (bytes.empty()) {
         // DOS: a write of no bytes ends the file at the file pointer.
         const off_t here = ::lseek(fd, 0, SEEK_CUR);
@@ -541,9 +591,25 @@ platform::Result<std::uint16_t> HostFileSystem::write(platform::FileHandle handl
     return static_cast<std::uint16_t>(done);
 }
 
+// The bytes join the replacement's pending ones, which go to the file once they make a piece.
+// A piece the file does not take in full fails this write: a full disk as a short count of
+// nothing, as DOS reports it, other failures as errors.
+platform::Result<std::uint16_t> HostFileSystem::State::write_replacement(OpenFile& file, std::span<const std::uint8_t> bytes) {
+    bytes = bytes.first(std::min(bytes.size(), max_transfer));
+    auto& pending = file.replacement->pending;
+    if (pending.capacity() < replacement_piece + max_transfer) pending.reserve(replacement_piece + max_transfer);
+    pending.insert(pending.end(), bytes.begin(), bytes.end());
+    if (pending.size() >= replacement_piece && !write_pending(file)) {
+        if (errno == ENOSPC || errno == EDQUOT) return std::uint16_t{0};
+        return errno == EBADF ? DosError::access_denied : DosError::write_fault;
+    }
+    return static_cast<std::uint16_t>(bytes.size());
+}
+
 platform::Result<std::uint32_t> HostFileSystem::seek(platform::FileHandle handle, std::int32_t offset, platform::SeekFrom from) {
     auto* file = state_->find_handle(handle);
     if (file == nullptr) return DosError::invalid_handle;
+    if (file->replacement && !State::write_pending(*file)) return DosError::write_fault;
     // From the start DOS takes the offset as an unsigned 32-bit position.
     const off_t distance = from == platform::SeekFrom::start ? static_cast<off_t>(static_cast<std::uint32_t>(offset)) : offset;
     const int whence = from == platform::SeekFrom::start ? SEEK_SET : from == platform::SeekFrom::current ? SEEK_CUR : SEEK_END;
@@ -652,6 +718,7 @@ platform::DosError HostFileSystem::commit_replacement(platform::FileHandle handl
         return error;
     };
 
+    if (!State::write_pending(open_file)) return give_up(DosError::write_fault);
     if (state_->fails(CommitStep::flush) || ::fsync(open_file.fd.get()) != 0) return give_up(DosError::write_fault);
     struct stat original {};
     const bool existed = ::fstatat(dir, target, &original, 0) == 0;
@@ -719,8 +786,9 @@ platform::DosError HostFileSystem::commit_replacement(platform::FileHandle handl
             if (::renameat(backup_dir.get(), backup_temporary.c_str(), dir, target) != 0) drop_backup_temporary();
             return DosError::access_denied;
         }
-        ::fsync(backup_dir.get());
+        if (!same_directory(backup_dir.get(), dir)) ::fsync(backup_dir.get());
     }
+    // The new name, and the backup's when it lies in the same directory, reach the disk.
     ::fsync(dir);
     return DosError::none;
 }

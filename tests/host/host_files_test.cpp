@@ -464,6 +464,38 @@ TEST_F(Replacement, AFailureAtAnyStepLeavesFileAndBackupAsTheyWere) {
     EXPECT_EQ(contents("prog.bkp"), "original");
 }
 
+// The replacement goes to its file in large pieces; what reaches the file is every byte written,
+// in order, whatever the sizes of the writes, and the file pointer counts them all.
+TEST_F(Replacement, ManySmallWritesReachTheFileWholeAndInOrder) {
+    write("big.txt", "old");
+    auto handle = files_->create_replacement("BIG.TXT");
+    ASSERT_TRUE(handle.ok());
+    std::string expected;
+    for (int piece = 0; expected.size() < 700'000; ++piece) {
+        const std::string text(static_cast<std::size_t>(1 + piece * 37 % 7001), static_cast<char>('a' + piece % 26));
+        ASSERT_EQ(*files_->write(*handle, bytes_of(text)), text.size());
+        expected += text;
+        if (piece == 50) {
+            EXPECT_EQ(*files_->seek(*handle, 0, platform::SeekFrom::current), expected.size());
+        }
+    }
+    EXPECT_EQ(contents("big.txt"), "old") << "untouched until the commit";
+    EXPECT_EQ(files_->commit_replacement(*handle, ""), DosError::none);
+    EXPECT_EQ(contents("big.txt"), expected);
+    EXPECT_EQ(host_names(), std::vector<std::string>{"big.txt"});
+}
+
+// A write of no bytes still ends the file at the file pointer, after the bytes written before it.
+TEST_F(Replacement, AnEmptyWriteEndsTheFileAfterWhatWasWritten) {
+    auto handle = files_->create_replacement("CUT.TXT");
+    ASSERT_TRUE(handle.ok());
+    ASSERT_EQ(*files_->write(*handle, bytes_of("keep this, not that")), 19u);
+    ASSERT_EQ(*files_->seek(*handle, 9, platform::SeekFrom::start), 9u);
+    EXPECT_EQ(*files_->write(*handle, bytes_of("")), 0u);
+    EXPECT_EQ(files_->commit_replacement(*handle, ""), DosError::none);
+    EXPECT_EQ(contents("cut.txt"), "keep this");
+}
+
 TEST_F(Replacement, NoPermissionRefusesTheSave) {
     if (::geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
     write("locked/prog.c", "original");
