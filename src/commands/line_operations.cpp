@@ -85,9 +85,11 @@ Message message_for(StoreFailure failure) {
 void redraw_screen(Editor& editor) {
     draw_frame(editor);
     render_header(editor);
-    draw_command_field(editor);
     show_line(editor);
+    show_position(editor);  // the frame blanked the column field too
     show_mode(editor, Mode::command);
+    draw_command_field(editor);
+    place_command_cursor(editor);
 }
 
 // Stores copies of lines first..last as new entries at the end of the table, exactly as they

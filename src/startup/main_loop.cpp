@@ -36,6 +36,8 @@ void reset_file_state(Editor& editor) {
     window.top_line = 1;
     window.current_line = 1;
     window.cursor_column = 1;
+    // A text closed with its changes dropped must not make the next file look changed.
+    window.name_changed = false;
 }
 
 void show_file_prompt(Editor& editor) {

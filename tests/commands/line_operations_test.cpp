@@ -428,6 +428,20 @@ TEST_F(LineOperations, IInsertsAFileBeforeTheCurrentLineMarkedAsInserted) {
     EXPECT_EQ(save_and_read(), saved({"line 1", "line 2", "x1", "        x2", "line 3", "line 4", "line 5"}));
 }
 
+TEST_F(LineOperations, AnInsertRedrawsTheWholeMessageRowStatus) {
+    open(numbered_lines(3));
+    m.write_file("other.txt", "x1\r\n");
+    m.press(key::ins);
+    m.press(key::enter);
+    m.press(key::right, 3);
+    m.press(key::esc);
+    ASSERT_EQ(m.text(24, 60, 20), "INS  L 1     C 4    ");
+    command("ia other.txt");
+    EXPECT_EQ(message(), "Lines inserted: 1");
+    EXPECT_EQ(m.text(24, 60, 20), "INS  L 2     C 4    ") << "insert indicator, line and column all shown";
+    EXPECT_EQ(m.cursor().row, 1) << "the cursor stays in the command field";
+}
+
 TEST_F(LineOperations, IaOnTheLastLineAppendsAndIOnAnEmptyTextInsertsAtLineOne) {
     open(numbered_lines(2));
     m.write_file("other.txt", "x1\r\n");
