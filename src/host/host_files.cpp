@@ -12,6 +12,7 @@
 #include <ctime>
 #include <optional>
 #include <random>
+#include <system_error>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -268,13 +269,16 @@ struct HostFileSystem::State {
         bool existed = false;
         // Written bytes not yet handed to the file (see write_pending).
         std::vector<std::uint8_t> pending;
+        // A piece the file did not take: the replacement is incomplete and cannot be committed.
+        bool failed = false;
     };
     struct OpenFile {
         UniqueFd fd;
         std::optional<Replacement> replacement;
     };
     // Hands a replacement's pending bytes to its file. False, with errno, when the file took
-    // fewer (a full disk) or the write failed; the pending bytes are dropped either way.
+    // fewer (a full disk) or the write failed, now or before: every later write and the commit
+    // then fail too.
     static bool write_pending(OpenFile& file);
     static platform::Result<std::uint16_t> write_replacement(OpenFile& file, std::span<const std::uint8_t> bytes);
     using Binding = std::tuple<int, std::string, std::string>;  // drive, host directory, DOS name
@@ -540,10 +544,15 @@ platform::Result<platform::FileHandle> HostFileSystem::create(std::string_view p
 
 bool HostFileSystem::State::write_pending(OpenFile& file) {
     auto& pending = file.replacement->pending;
+    if (file.replacement->failed) {
+        errno = EIO;
+        return false;
+    }
     if (pending.empty()) return true;
     const bool written = write_all(file.fd.get(), pending);
     const std::size_t piece = pending.size();
     pending.clear();
+    if (!written) file.replacement->failed = true;
     // The disk starts on what is written while the rest is formed, so the flush before the
     // commit has less left to wait for. (A failure here is the flush's to report.)
     if (written && piece >= replacement_piece) (void)::sync_file_range(file.fd.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
@@ -601,6 +610,7 @@ platform::Result<std::uint16_t> HostFileSystem::write(platform::FileHandle handl
 // nothing, as DOS reports it, other failures as errors.
 platform::Result<std::uint16_t> HostFileSystem::State::write_replacement(OpenFile& file, std::span<const std::uint8_t> bytes) {
     bytes = bytes.first(std::min(bytes.size(), max_transfer));
+    if (file.replacement->failed) return DosError::write_fault;
     auto& pending = file.replacement->pending;
     if (pending.capacity() < replacement_piece + max_transfer) pending.reserve(replacement_piece + max_transfer);
     pending.insert(pending.end(), bytes.begin(), bytes.end());
@@ -800,8 +810,11 @@ platform::DosError HostFileSystem::commit_replacement(platform::FileHandle handl
     ::fsync(dir);
     struct stat replaced {};
     if (old_text.valid() && ::fstat(old_text.get(), &replaced) == 0 && replaced.st_nlink == 0) {
-        // (Assigning waits for the previous one.)
-        state_->letting_go = std::jthread([text = std::move(old_text)]() mutable { text.reset(); });
+        // (Assigning waits for the previous one. Without a thread the text is let go here.)
+        try {
+            state_->letting_go = std::jthread([text = std::move(old_text)]() mutable { text.reset(); });
+        } catch (const std::system_error&) {
+        }
     }
     return DosError::none;
 }
