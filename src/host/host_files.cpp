@@ -12,6 +12,7 @@
 #include <ctime>
 #include <optional>
 #include <random>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -284,6 +285,10 @@ struct HostFileSystem::State {
     std::vector<FoundFile> search;
     std::size_t search_next = 0;
     CommitStep failing_step = CommitStep::none;
+    // Lets go of the text a save replaced. The last close of a replaced file gives back its
+    // blocks and cached pages, which takes the kernel about a millisecond for a large file:
+    // done beside the editor, it does not hold up the screen's answer to the save.
+    std::jthread letting_go;
 
     int root_fd(int drive) const { return drives[static_cast<std::size_t>(drive)]->fd.get(); }
 
@@ -722,6 +727,9 @@ platform::DosError HostFileSystem::commit_replacement(platform::FileHandle handl
     if (state_->fails(CommitStep::flush) || ::fsync(open_file.fd.get()) != 0) return give_up(DosError::write_fault);
     struct stat original {};
     const bool existed = ::fstatat(dir, target, &original, 0) == 0;
+    // Held open across the rename, so that the rename does not have to free the old text.
+    UniqueFd old_text;
+    if (existed && S_ISREG(original.st_mode)) old_text = UniqueFd(::openat(dir, target, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (existed) {
         (void)::fchmod(open_file.fd.get(), original.st_mode & 07777);
         // Only root may give the file back to another owner; a user's own file needs nothing.
@@ -790,6 +798,11 @@ platform::DosError HostFileSystem::commit_replacement(platform::FileHandle handl
     }
     // The new name, and the backup's when it lies in the same directory, reach the disk.
     ::fsync(dir);
+    struct stat replaced {};
+    if (old_text.valid() && ::fstat(old_text.get(), &replaced) == 0 && replaced.st_nlink == 0) {
+        // (Assigning waits for the previous one.)
+        state_->letting_go = std::jthread([text = std::move(old_text)]() mutable { text.reset(); });
+    }
     return DosError::none;
 }
 

@@ -1,0 +1,172 @@
+#pragma once
+// A single-threaded PC for the fuzz targets: the keyboard plays a fixed list of key words and
+// ends the program when it runs out, files live in a temporary directory of their own, the
+// settings file in memory; printer, speaker and clock answer at once.
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "host/host_files.hpp"
+#include "platform/machine.hpp"
+
+namespace talvek::fuzz {
+
+// Plays `keys` in order; once they are used up, the next read ends the program, so every run
+// finishes however the keys left the editor.
+class ScriptKeyboard final : public platform::Keyboard {
+public:
+    explicit ScriptKeyboard(platform::Dos& dos) : dos_(dos) {}
+    void play(std::vector<platform::KeyWord> keys) {
+        keys_.assign(keys.begin(), keys.end());
+    }
+    std::optional<platform::KeyWord> key_status(platform::KeyService service) override {
+        drop_unknown(service);
+        if (keys_.empty()) return std::nullopt;
+        return convert(keys_.front(), service);
+    }
+    platform::KeyWord read_key(platform::KeyService service) override {
+        drop_unknown(service);
+        if (keys_.empty()) dos_.terminate(0);
+        const platform::KeyWord key = keys_.front();
+        keys_.pop_front();
+        return convert(key, service);
+    }
+    bool store_keystroke(platform::KeyWord key) override {
+        if (keys_.size() >= 15) return false;
+        keys_.push_back(key);
+        return true;
+    }
+    void set_typematic(std::uint8_t, std::uint8_t) override {}
+    void restore_typematic() override {}
+
+private:
+    // The standard services know nothing of F11, F12 and the grey keys' E0h character.
+    void drop_unknown(platform::KeyService service) {
+        if (service == platform::KeyService::enhanced) return;
+        while (!keys_.empty()) {
+            const auto scan = platform::key_scan(keys_.front());
+            if (scan != 0x85 && scan != 0x86 && scan != 0xE0) break;
+            keys_.pop_front();
+        }
+    }
+    static platform::KeyWord convert(platform::KeyWord key, platform::KeyService service) {
+        if (service == platform::KeyService::standard && platform::key_char(key) == 0xE0) {
+            return platform::key_word(platform::key_scan(key), 0);
+        }
+        return key;
+    }
+
+    platform::Dos& dos_;
+    std::deque<platform::KeyWord> keys_;
+};
+
+class MemorySettings final : public platform::SettingsStorage {
+public:
+    platform::Result<std::vector<std::uint8_t>> read(std::size_t limit) override {
+        if (!image) return platform::DosError::file_not_found;
+        return std::vector<std::uint8_t>(image->begin(), image->begin() + static_cast<std::ptrdiff_t>(
+                                                                              std::min(limit, image->size())));
+    }
+    platform::DosError remove() override {
+        image.reset();
+        return platform::DosError::none;
+    }
+    platform::DosError write(std::span<const std::uint8_t> bytes) override {
+        image.emplace(bytes.begin(), bytes.end());
+        return platform::DosError::none;
+    }
+    std::optional<std::vector<std::uint8_t>> image;
+};
+
+class FixedClock final : public platform::Clock {
+public:
+    platform::DateTime now() override { return {2026, 12, 22, 2, 9, 30, 0, 0}; }
+};
+
+class ReadyPrinter final : public platform::Printer {
+public:
+    static constexpr std::uint8_t ready = platform::printer_status::selected | platform::printer_status::not_busy;
+    std::uint8_t initialise(int) override { return ready; }
+    std::uint8_t print(int, std::uint8_t) override { return ready; }
+    std::uint8_t status(int) override { return ready; }
+    void end_job(int) override {}
+};
+
+class SilentSpeaker final : public platform::Speaker {
+public:
+    void alarm(std::uint16_t, std::uint16_t) override {}
+};
+
+class FuzzDos final : public platform::Dos {
+public:
+    void print_text(std::string_view) override {}
+    std::string command_tail() override { return tail; }
+    std::string tail;
+};
+
+inline std::filesystem::path make_temp_dir() {
+    std::random_device random;
+    for (;;) {
+        auto path = std::filesystem::temp_directory_path() /
+                    ("talvek-fuzz-" + std::to_string(random()) + std::to_string(random()));
+        std::error_code error;
+        if (std::filesystem::create_directory(path, error)) return path;
+    }
+}
+
+// The start-up directory of a fuzzing process, removed when the process ends normally.
+class TempDir {
+public:
+    TempDir() : path_(make_temp_dir()) {}
+    ~TempDir() {
+        std::error_code error;
+        std::filesystem::remove_all(path_, error);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+inline const std::filesystem::path& process_dir() {
+    static const TempDir dir;
+    return dir.path();
+}
+
+// The machine's parts; cheap enough to build afresh for every run, over the process's directory.
+struct FuzzMachine {
+    explicit FuzzMachine(platform::Paragraphs memory_size = 73264)
+        : dir(process_dir()), video(3, 8), keyboard(dos), memory(0x0800, memory_size + 0x11 + 20), files(dir) {}
+    FuzzMachine(const FuzzMachine&) = delete;
+    FuzzMachine& operator=(const FuzzMachine&) = delete;
+
+    // Empties the start-up directory and the settings file.
+    void reset() {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
+            std::filesystem::remove_all(entry.path(), error);
+        }
+        settings.image.reset();
+    }
+
+    std::filesystem::path dir;
+    FuzzDos dos;
+    platform::Video video;
+    ScriptKeyboard keyboard;
+    platform::Memory memory;
+    host::HostFileSystem files;
+    MemorySettings settings;
+    FixedClock clock;
+    ReadyPrinter printer;
+    SilentSpeaker speaker;
+    platform::Machine machine{video, keyboard, memory, files, settings, clock, printer, speaker, dos};
+};
+
+}  // namespace talvek::fuzz
