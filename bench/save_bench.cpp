@@ -89,7 +89,8 @@ void BM_SaveSampleToDisk(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * sample().size()));
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_SaveSampleToDisk)->Unit(benchmark::kMillisecond)->UseRealTime();
+// (The CPU figure is the whole process's: the replaced text is let go on a thread of its own.)
+BENCHMARK(BM_SaveSampleToDisk)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_SaveSampleFormingTheBytes(benchmark::State& state) {
     const auto dir = make_bench_dir();

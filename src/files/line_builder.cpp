@@ -99,9 +99,8 @@ public:
             if (at_line_start) {
                 while (at != end && (*at == line_feed || *at == ctrl_z)) ++at;
                 if (at == end) break;
-                if (const std::ptrdiff_t taken = store_short_line(at, end); taken != 0) {
-                    if (taken < 0) return stop_for(store_failure_);
-                    at += taken;
+                if (const std::uint8_t* const after = store_short_lines(at, end); after != at) {
+                    at = after;
                     continue;
                 }
                 at_line_start = false;
@@ -182,82 +181,85 @@ private:
     }
 
     // Most lines of a source text are short: up to 15 tabs, characters of 0Eh-7Fh with single
-    // blanks, CR or LF, all in the next 32 bytes. Such a line starting at `at` is stored whole
-    // here, straight from two vectors of its bytes. Returns the bytes taken including the line end; 0 when the line is of another kind
-    // (nothing is stored then, and the byte-wise path reads it); -1 when the store refused it.
-    std::ptrdiff_t store_short_line(const std::uint8_t* at, const std::uint8_t* end) {
+    // blanks, CR or LF, all in the next 32 bytes. Such lines, one after another from the line
+    // start `at`, are stored here straight from two vectors of their bytes, while the store
+    // has room for them without taking a block. Returns where the first line of another kind
+    // starts (`at` itself when there is none before it); the byte-wise path reads that one.
+    const std::uint8_t* store_short_lines(const std::uint8_t* at, const std::uint8_t* const end) {
 #if defined(__SSE2__)
-        // The line is found in the first 32 bytes; its text is copied from up to 48.
+        // A line is found in the first 32 bytes; its text is copied from up to 48.
         constexpr int window = 32;
-        if (end - at < window + 16) return 0;
-        const std::span<std::uint8_t> space = editor_.store.fill_space();
-        if (space.size() < std::max<std::size_t>(window, 2 * static_cast<std::size_t>(max_length_) + stored::terminator_bytes))
-            return 0;
-        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16));
-        const auto mask = [&](auto compare) {
-            return static_cast<std::uint32_t>(_mm_movemask_epi8(compare(low))) |
-                   static_cast<std::uint32_t>(_mm_movemask_epi8(compare(high))) << 16;
-        };
-        const __m128i ordinary = _mm_set1_epi8(static_cast<char>(first_ordinary));
-        // A signed compare: bytes from 80h up are negative, so they are "below 0Eh" too.
-        const std::uint32_t special = mask([&](__m128i v) { return _mm_cmplt_epi8(v, ordinary); });
-        const std::uint32_t tabs = mask([](__m128i v) { return _mm_cmpeq_epi8(v, _mm_set1_epi8('\t')); });
-        const std::uint32_t blanks = mask([](__m128i v) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(' ')); });
-        const std::uint32_t line_ends = mask([](__m128i v) {
-            return _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
-        });
-        const int leading_tabs = std::countr_zero(~tabs);
-        if (leading_tabs > 15) return 0;  // their blanks would take more than one run byte
-        const std::uint32_t after_tabs = special & (~0u << leading_tabs);
-        if (after_tabs == 0) return 0;
-        const int line_end = std::countr_zero(after_tabs);
-        if ((line_ends >> line_end & 1) == 0) return 0;
-        const int characters = line_end - leading_tabs;
-        const std::int64_t columns = std::int64_t{leading_tabs} * tab_width + characters;
-        if (columns > max_length_) return 0;
-        // Blanks must be single ones: not two together, not right after the tabs' blanks (the
-        // byte there is the line end when there are no characters), not trailing (before the
-        // line end; a tab or nothing when there are no characters).
-        const std::uint32_t body = ((1u << characters) - 1) << leading_tabs;
-        const std::uint32_t doubled = blanks & (blanks >> 1) & body;
-        const std::uint32_t after_run = leading_tabs > 0 ? blanks >> leading_tabs & 1 : 0;
-        const std::uint32_t trailing = (blanks << 1) >> line_end & 1;
-        if ((doubled | after_run | trailing) != 0) return 0;
-
-        // The stored form is the tabs' run byte, if any, then the characters as they are; a
-        // line of no characters stores nothing. Written without branches on the line's shape:
-        // both vectors are merged with the bytes already there, past the text, and written back.
-        const int run = leading_tabs > 0 ? 1 : 0;
-        const std::size_t length = characters > 0 ? static_cast<std::size_t>(run + characters) : 0;
-        const std::uint8_t* const from = at + leading_tabs - run;
-        std::uint8_t* const to = space.data();
-        const __m128i first_byte = _mm_cvtsi32_si128(run != 0 ? 0xFF : 0);
-        const __m128i run_of_tabs = _mm_set1_epi8(static_cast<char>(run_byte(leading_tabs * tab_width)));
-        const __m128i text_low = _mm_or_si128(
-            _mm_andnot_si128(first_byte, _mm_loadu_si128(reinterpret_cast<const __m128i*>(from))),
-            _mm_and_si128(first_byte, run_of_tabs));
-        const __m128i text_high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
-        const __m128i kept = _mm_set1_epi8(static_cast<char>(length));
-        const __m128i place = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-        const auto merge = [](__m128i text, __m128i old, __m128i take) {
-            return _mm_or_si128(_mm_and_si128(take, text), _mm_andnot_si128(take, old));
-        };
-        auto* const to_low = reinterpret_cast<__m128i*>(to);
-        auto* const to_high = reinterpret_cast<__m128i*>(to + 16);
-        _mm_storeu_si128(to_low, merge(text_low, _mm_loadu_si128(to_low), _mm_cmplt_epi8(place, kept)));
-        _mm_storeu_si128(to_high, merge(text_high, _mm_loadu_si128(to_high),
-                                        _mm_cmplt_epi8(_mm_add_epi8(place, _mm_set1_epi8(16)), kept)));
         LineStore& store = editor_.store;
-        store.raise_longest_line_length(static_cast<int>(columns));
-        store_failure_ = store.add_line_at_fill_point(length, origin_);
-        if (store_failure_ != StoreFailure::none) return -1;
-        return line_end + 1;
+        LineAppender append = store.start_appending(window);
+        int longest = 0;
+        while (append.has_room() && end - at >= window + 16) {
+            const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16));
+            const auto mask = [&](auto compare) {
+                return static_cast<std::uint32_t>(_mm_movemask_epi8(compare(low))) |
+                       static_cast<std::uint32_t>(_mm_movemask_epi8(compare(high))) << 16;
+            };
+            const __m128i ordinary = _mm_set1_epi8(static_cast<char>(first_ordinary));
+            // A signed compare: bytes from 80h up are negative, so they are "below 0Eh" too.
+            const std::uint32_t special = mask([&](__m128i v) { return _mm_cmplt_epi8(v, ordinary); });
+            const std::uint32_t tabs = mask([](__m128i v) { return _mm_cmpeq_epi8(v, _mm_set1_epi8('\t')); });
+            const std::uint32_t blanks = mask([](__m128i v) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(' ')); });
+            const std::uint32_t line_ends = mask([](__m128i v) {
+                return _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
+            });
+            const int leading_tabs = std::countr_zero(~tabs);
+            if (leading_tabs > 15) break;  // their blanks would take more than one run byte
+            const std::uint32_t after_tabs = special & (~0u << leading_tabs);
+            if (after_tabs == 0) break;
+            const int line_end = std::countr_zero(after_tabs);
+            if ((line_ends >> line_end & 1) == 0) break;
+            const int characters = line_end - leading_tabs;
+            const std::int64_t columns = std::int64_t{leading_tabs} * tab_width + characters;
+            if (columns > max_length_) break;
+            // Blanks must be single ones: not two together, not right after the tabs' blanks (the
+            // byte there is the line end when there are no characters), not trailing (before the
+            // line end; a tab or nothing when there are no characters).
+            const std::uint32_t body = ((1u << characters) - 1) << leading_tabs;
+            const std::uint32_t doubled = blanks & (blanks >> 1) & body;
+            const std::uint32_t after_run = leading_tabs > 0 ? blanks >> leading_tabs & 1 : 0;
+            const std::uint32_t trailing = (blanks << 1) >> line_end & 1;
+            if ((doubled | after_run | trailing) != 0) break;
+
+            // The stored form is the tabs' run byte, if any, then the characters as they are; a
+            // line of no characters stores nothing. Written without branches on the line's shape:
+            // both vectors are merged with the bytes already there, past the text, and written back.
+            const int run = leading_tabs > 0 ? 1 : 0;
+            const std::size_t length = characters > 0 ? static_cast<std::size_t>(run + characters) : 0;
+            const std::uint8_t* const from = at + leading_tabs - run;
+            std::uint8_t* const to = append.fill_point();
+            const __m128i first_byte = _mm_cvtsi32_si128(run != 0 ? 0xFF : 0);
+            const __m128i run_of_tabs = _mm_set1_epi8(static_cast<char>(run_byte(leading_tabs * tab_width)));
+            const __m128i text_low = _mm_or_si128(
+                _mm_andnot_si128(first_byte, _mm_loadu_si128(reinterpret_cast<const __m128i*>(from))),
+                _mm_and_si128(first_byte, run_of_tabs));
+            const __m128i text_high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
+            const __m128i kept = _mm_set1_epi8(static_cast<char>(length));
+            const __m128i place = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+            const auto merge = [](__m128i text, __m128i old, __m128i take) {
+                return _mm_or_si128(_mm_and_si128(take, text), _mm_andnot_si128(take, old));
+            };
+            auto* const to_low = reinterpret_cast<__m128i*>(to);
+            auto* const to_high = reinterpret_cast<__m128i*>(to + 16);
+            _mm_storeu_si128(to_low, merge(text_low, _mm_loadu_si128(to_low), _mm_cmplt_epi8(place, kept)));
+            _mm_storeu_si128(to_high, merge(text_high, _mm_loadu_si128(to_high),
+                                            _mm_cmplt_epi8(_mm_add_epi8(place, _mm_set1_epi8(16)), kept)));
+
+            append.add(length, origin_);
+            longest = std::max(longest, static_cast<int>(columns));
+            at += line_end + 1;
+            while (at != end && (*at == line_feed || *at == ctrl_z)) ++at;
+        }
+        store.finish_appending(append);
+        store.raise_longest_line_length(longest);
 #else
-        (void)at;
         (void)end;
-        return 0;
 #endif
+        return at;
     }
 
     // A writer for the next line: at the fill point when the longest encoding fits there.
@@ -296,7 +298,6 @@ private:
     bool direct_ = false;        // the line is being written at the store's fill point
     std::int64_t column_ = 0;    // columns read in the current line, however long it grows
     StoredTextWriter text_{};    // the current line's stored form
-    StoreFailure store_failure_ = StoreFailure::none;  // why the store refused a short line
     std::array<std::uint8_t, longest_encoding> encoded_;  // a line that goes elsewhere
 };
 

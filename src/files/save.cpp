@@ -222,12 +222,7 @@ bool write_text(const Editor& editor, SaveOutput& output) {
         }
         return output.finish();
     }
-    const ReadOnlyTextBlocks blocks = text_blocks_of(store);
-    for (int index = 0; index < total; ++index) {
-        const LineEntry entry = store.entry(static_cast<std::uint16_t>(index));
-        if (!output.add_stored_line(blocks, entry.block, entry.offset)) return false;
-    }
-    return output.finish();
+    return output.add_stored_lines(store, total) && output.finish();
 }
 
 }  // namespace
@@ -304,6 +299,25 @@ bool SaveOutput::add_stored_line(const ReadOnlyTextBlocks& blocks, std::uint8_t 
     if (!ok_) return false;
     const LineBytes room(buffer_.data() + size_, longest_saved_line);
     return line_added(form_stored_line(blocks, block, offset, tabs_, room));
+}
+
+bool SaveOutput::add_stored_lines(const LineStore& store, int count) {
+    return tabs_ ? add_lines_as<TabbedSink>(store, count) : add_lines_as<PlainSink>(store, count);
+}
+
+template <class Sink>
+bool SaveOutput::add_lines_as(const LineStore& store, int count) {
+    const ReadOnlyTextBlocks blocks = text_blocks_of(store);
+    // Each line's entry is read a line ahead, so that reading it overlaps the line before.
+    LineEntry next = count > 0 ? store.entry(0) : LineEntry{};
+    for (int index = 0; index < count; ++index) {
+        if (!ok_) return false;
+        const LineEntry entry = next;
+        if (index + 1 < count) next = store.entry(static_cast<std::uint16_t>(index + 1));
+        const LineBytes room(buffer_.data() + size_, longest_saved_line);
+        if (!line_added(form_in_bulk<Sink>(blocks, entry.block, entry.offset, room))) return false;
+    }
+    return ok_;
 }
 
 bool SaveOutput::line_added(std::size_t length) {

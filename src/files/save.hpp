@@ -61,6 +61,8 @@ public:
     bool add_line(StoredTextReader line);
     // The same for the stored text starting in `block` at `offset`.
     bool add_stored_line(const ReadOnlyTextBlocks& blocks, std::uint8_t block, std::uint16_t offset);
+    // Adds lines 1 to `count` of the store in its normal (not raw) view, walked in bulk.
+    bool add_stored_lines(const LineStore& store, int count);
     // Adds the Ctrl-Z and writes what is left.
     bool finish();
     bool ok() const { return ok_; }
@@ -68,6 +70,8 @@ public:
 private:
     bool write_buffer();
     bool line_added(std::size_t length);
+    template <class Sink>
+    bool add_lines_as(const LineStore& store, int count);
 
     platform::FileSystem& files_;
     platform::FileHandle handle_;

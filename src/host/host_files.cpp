@@ -12,6 +12,8 @@
 #include <ctime>
 #include <optional>
 #include <random>
+#include <system_error>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -267,13 +269,16 @@ struct HostFileSystem::State {
         bool existed = false;
         // Written bytes not yet handed to the file (see write_pending).
         std::vector<std::uint8_t> pending;
+        // A piece the file did not take: the replacement is incomplete and cannot be committed.
+        bool failed = false;
     };
     struct OpenFile {
         UniqueFd fd;
         std::optional<Replacement> replacement;
     };
     // Hands a replacement's pending bytes to its file. False, with errno, when the file took
-    // fewer (a full disk) or the write failed; the pending bytes are dropped either way.
+    // fewer (a full disk) or the write failed, now or before: every later write and the commit
+    // then fail too.
     static bool write_pending(OpenFile& file);
     static platform::Result<std::uint16_t> write_replacement(OpenFile& file, std::span<const std::uint8_t> bytes);
     using Binding = std::tuple<int, std::string, std::string>;  // drive, host directory, DOS name
@@ -284,6 +289,10 @@ struct HostFileSystem::State {
     std::vector<FoundFile> search;
     std::size_t search_next = 0;
     CommitStep failing_step = CommitStep::none;
+    // Lets go of the text a save replaced. The last close of a replaced file gives back its
+    // blocks and cached pages, which takes the kernel about a millisecond for a large file:
+    // done beside the editor, it does not hold up the screen's answer to the save.
+    std::jthread letting_go;
 
     int root_fd(int drive) const { return drives[static_cast<std::size_t>(drive)]->fd.get(); }
 
@@ -535,10 +544,15 @@ platform::Result<platform::FileHandle> HostFileSystem::create(std::string_view p
 
 bool HostFileSystem::State::write_pending(OpenFile& file) {
     auto& pending = file.replacement->pending;
+    if (file.replacement->failed) {
+        errno = EIO;
+        return false;
+    }
     if (pending.empty()) return true;
     const bool written = write_all(file.fd.get(), pending);
     const std::size_t piece = pending.size();
     pending.clear();
+    if (!written) file.replacement->failed = true;
     // The disk starts on what is written while the rest is formed, so the flush before the
     // commit has less left to wait for. (A failure here is the flush's to report.)
     if (written && piece >= replacement_piece) (void)::sync_file_range(file.fd.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
@@ -596,6 +610,7 @@ platform::Result<std::uint16_t> HostFileSystem::write(platform::FileHandle handl
 // nothing, as DOS reports it, other failures as errors.
 platform::Result<std::uint16_t> HostFileSystem::State::write_replacement(OpenFile& file, std::span<const std::uint8_t> bytes) {
     bytes = bytes.first(std::min(bytes.size(), max_transfer));
+    if (file.replacement->failed) return DosError::write_fault;
     auto& pending = file.replacement->pending;
     if (pending.capacity() < replacement_piece + max_transfer) pending.reserve(replacement_piece + max_transfer);
     pending.insert(pending.end(), bytes.begin(), bytes.end());
@@ -722,6 +737,9 @@ platform::DosError HostFileSystem::commit_replacement(platform::FileHandle handl
     if (state_->fails(CommitStep::flush) || ::fsync(open_file.fd.get()) != 0) return give_up(DosError::write_fault);
     struct stat original {};
     const bool existed = ::fstatat(dir, target, &original, 0) == 0;
+    // Held open across the rename, so that the rename does not have to free the old text.
+    UniqueFd old_text;
+    if (existed && S_ISREG(original.st_mode)) old_text = UniqueFd(::openat(dir, target, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (existed) {
         (void)::fchmod(open_file.fd.get(), original.st_mode & 07777);
         // Only root may give the file back to another owner; a user's own file needs nothing.
@@ -790,6 +808,14 @@ platform::DosError HostFileSystem::commit_replacement(platform::FileHandle handl
     }
     // The new name, and the backup's when it lies in the same directory, reach the disk.
     ::fsync(dir);
+    struct stat replaced {};
+    if (old_text.valid() && ::fstat(old_text.get(), &replaced) == 0 && replaced.st_nlink == 0) {
+        // (Assigning waits for the previous one. Without a thread the text is let go here.)
+        try {
+            state_->letting_go = std::jthread([text = std::move(old_text)]() mutable { text.reset(); });
+        } catch (const std::system_error&) {
+        }
+    }
     return DosError::none;
 }
 

@@ -22,7 +22,9 @@ constexpr Paragraphs impossible_size = 0xFFFFFFFF;
 constexpr Paragraphs stack_room = 0x11;
 constexpr Paragraphs kept_free = 20;
 
-constexpr std::size_t longest_tail_name = 66;
+// The whole first word, as far as the command field holds it: a name cut shorter could name
+// another file (C:\...\ABCDEFG.T for ABCDEFG.TXT); the loader refuses one too long for a path.
+constexpr std::size_t longest_tail_name = command_field_size;
 constexpr platform::KeyWord probe_key = 0xFFFF;
 constexpr int probe_reads = 16;
 

@@ -232,6 +232,37 @@ StoreFailure LineStore::store_encoded_line(std::span<const std::uint8_t> encoded
     return StoreFailure::none;
 }
 
+// The appender may go on while the fill offset is below the fill limit (no new text block) and
+// the longest line and its end mark fit before the block's end, and while the next entry lies
+// in a table block already taken, below the most entries.
+LineAppender LineStore::start_appending(std::size_t longest) {
+    LineAppender appender;
+    if (text_blocks_ > 0 && fill_offset_ < fill_limit_) {
+        const std::span<std::uint8_t> block = text_[fill_block()];
+        const std::size_t room_needed = longest + stored::terminator_bytes;
+        const std::size_t stop = block.size() < room_needed
+                                     ? 0
+                                     : std::min<std::size_t>(fill_limit_, block.size() - room_needed + 1);
+        appender.block_ = fill_block();
+        appender.block_start_ = block.data();
+        appender.text_ = block.data() + fill_offset_;
+        appender.text_stop_ = block.data() + std::max<std::size_t>(stop, fill_offset_);
+    }
+    const std::uint32_t slot = entry_count_ >> 13;
+    if (static_cast<int>(slot) < table_blocks_) {
+        const std::uint32_t end = std::min<std::uint32_t>((slot + 1) * entries_per_table_block, most_entries);
+        appender.entry_ = entry_at(entry_count_);
+        appender.entries_left_ = end > entry_count_ ? end - entry_count_ : 0;
+    }
+    return appender;
+}
+
+void LineStore::finish_appending(const LineAppender& appender) {
+    if (appender.added_ == 0) return;
+    fill_offset_ = static_cast<std::uint32_t>(appender.text_ - appender.block_start_);
+    entry_count_ = static_cast<std::uint16_t>(entry_count_ + appender.added_);
+}
+
 // The same steps as store_encoded_line once the room is known to be there; here the line may
 // need a new table block, or find the table full.
 StoreFailure LineStore::add_line_at_fill_point_slowly(std::size_t length, std::uint8_t origin) {

@@ -90,6 +90,46 @@ struct StoreSnapshot {
     std::uint16_t entry_count = 0;
 };
 
+// Many new lines appended at the fill point in one go, by the line builder: while it lasts the
+// appender holds the fill point and the next entry (so that they stay in registers), and only
+// as long as neither a new text block nor a new table block is needed. Each line is stored
+// exactly as store_new_line would store it.
+class LineAppender {
+public:
+    // Whether one more line fits: its text at the fill point, its entry in the table.
+    bool has_room() const { return text_ < text_stop_ && entries_left_ > 0; }
+    // Where the line's stored form is written, with room for the longest one asked for.
+    std::uint8_t* fill_point() const { return text_; }
+    // Adds the `length` bytes written at the fill point as a new line.
+    void add(std::size_t length, std::uint8_t origin) {
+        std::uint8_t block = 0;
+        std::uint32_t offset = 0;
+        if (length > 0) {
+            block = block_;
+            offset = static_cast<std::uint32_t>(text_ - block_start_);
+            text_[length] = stored::end_mark;
+            text_[length + 1] = text_[length + 2] = text_[length + 3] = 0;
+            text_ += length + stored::terminator_bytes;
+        }
+        entry_[0] = static_cast<std::uint8_t>((origin & 3) << 6 | block);
+        entry_[1] = static_cast<std::uint8_t>(offset & 0xFF);
+        entry_[2] = static_cast<std::uint8_t>(offset >> 8);
+        entry_ += store_limits::entry_bytes;
+        --entries_left_;
+        ++added_;
+    }
+
+private:
+    friend class LineStore;
+    std::uint8_t* block_start_ = nullptr;
+    std::uint8_t* text_ = nullptr;
+    std::uint8_t* text_stop_ = nullptr;  // the fill point must lie below this for one more line
+    std::uint8_t* entry_ = nullptr;
+    std::uint32_t entries_left_ = 0;    // in the table block at hand and below the limit
+    std::uint32_t added_ = 0;
+    std::uint8_t block_ = 0;
+};
+
 class LineStore {
 public:
     LineStore(platform::Memory& memory, StateFlags& flags);
@@ -153,6 +193,10 @@ public:
         fill_offset_ += stored_bytes;
         return StoreFailure::none;
     }
+
+    // Lines whose stored form takes at most `longest` bytes, appended in one go.
+    LineAppender start_appending(std::size_t longest);
+    void finish_appending(const LineAppender& appender);
 
     LineMarks line_marks(std::uint16_t line) const;
     void set_line_mark(std::uint16_t line, std::uint8_t alteration_bits);

@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "text/line_store.hpp"
 #include "text/stored_form.hpp"
@@ -31,14 +34,25 @@ inline constexpr int most_links = 2 * longest_encoding;
 // Whether a stored byte is a character that stands for itself (04h-7Fh).
 constexpr bool stands_for_itself(std::uint8_t byte) { return byte > stored::escape && byte < stored::run_base; }
 
-// The end of the stretch of bytes that stand for themselves starting at `at`: eight bytes at a
-// time, flagging a byte with its high bit set or one below 04h (the subtraction borrows only out
-// of such a byte, so the lowest flag is the first byte that ends the stretch).
+// The end of the stretch of bytes that stand for themselves starting at `at`. Sixteen bytes at a
+// time where the processor compares them so (as signed bytes, 80h-FFh are negative: one compare
+// below 04h finds every byte that ends a stretch); then eight at a time, flagging a byte with its
+// high bit set or one below 04h (the subtraction borrows only out of such a byte, so the lowest
+// flag is the first byte that ends the stretch).
 inline std::size_t plain_stretch_end(std::span<const std::uint8_t> bytes, std::size_t at) {
     constexpr std::uint64_t ones = 0x0101010101010101ULL;
     constexpr std::uint64_t highs = 0x8080808080808080ULL;
     const std::size_t size = bytes.size();
     const std::uint8_t* data = bytes.data();
+#if defined(__SSE2__)
+    const __m128i first_character = _mm_set1_epi8(static_cast<char>(stored::escape + 1));
+    while (at + 16 <= size) {
+        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+        const auto ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(sixteen, first_character)));
+        if (ends != 0) return at + static_cast<std::size_t>(std::countr_zero(ends));
+        at += 16;
+    }
+#endif
     while (at + 8 <= size) {
         std::uint64_t word;
         std::memcpy(&word, data + at, 8);

@@ -174,5 +174,14 @@ TEST_F(BuilderAgainstStoreNewLine, WhenTheLineTableFills) {
     expect_same_store(text, MachineOptions{}.memory);
 }
 
+// Short lines only, as most of a source text is: across the table blocks' edges up to the full
+// table, and across the text blocks' edges until memory runs out.
+TEST_F(BuilderAgainstStoreNewLine, ShortLinesOnly) {
+    std::string text;
+    for (int n = 0; n < 60010; ++n) text += n % 4 == 0 ? "\r\n" : n % 4 == 1 ? "\tx = y;\r\n" : "\t\tcount(i)\n";
+    expect_same_store(text, MachineOptions{}.memory);
+    expect_same_store(text, 1538u + 2 * 4064u + 1000u);
+}
+
 }  // namespace
 }  // namespace talvek::test

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -482,6 +484,38 @@ TEST_F(Replacement, ManySmallWritesReachTheFileWholeAndInOrder) {
     EXPECT_EQ(contents("big.txt"), "old") << "untouched until the commit";
     EXPECT_EQ(files_->commit_replacement(*handle, ""), DosError::none);
     EXPECT_EQ(contents("big.txt"), expected);
+    EXPECT_EQ(host_names(), std::vector<std::string>{"big.txt"});
+}
+
+// A replacement the file system does not take in full (here a file size limit, as a full disk
+// would) fails at a write or at the latest at the commit, never later than the bytes it lost,
+// and the file stays as it was with nothing left beside it.
+TEST_F(Replacement, APieceTheFileDoesNotTakeFailsTheSave) {
+    write("big.txt", "old");
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = before;
+    limited.rlim_cur = 100'000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+
+    auto handle = files_->create_replacement("BIG.TXT");
+    bool write_failed = false;
+    if (handle.ok()) {
+        const std::string piece(7000, 'x');
+        for (int i = 0; i < 50 && !write_failed; ++i) {
+            const auto put = files_->write(*handle, bytes_of(piece));
+            write_failed = !put.ok() || *put != piece.size();
+        }
+    }
+    const DosError committed = handle.ok() ? files_->commit_replacement(*handle, "") : DosError::none;
+
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, old_handler);
+    ASSERT_TRUE(handle.ok());
+    EXPECT_TRUE(write_failed) << "350,000 bytes cannot all have gone to the file";
+    EXPECT_NE(committed, DosError::none);
+    EXPECT_EQ(contents("big.txt"), "old");
     EXPECT_EQ(host_names(), std::vector<std::string>{"big.txt"});
 }
 

@@ -54,6 +54,29 @@ TEST(OpenAtStartUp, OnlyTheFirstNameOfTheTailIsOpened) {
     EXPECT_EQ(machine.text(2, 7, 6), "alpha ");
 }
 
+// Names longer than 66 characters: cutting one short could name another file, so the whole
+// name is opened when it fits the path, and refused when it does not.
+TEST(OpenAtStartUp, ANameOfSixtyEightCharactersOpensThatFile) {
+    HeadlessMachine machine;
+    const std::string dirs = "DIRONE01/DIRTWO02/DIRTHR03/DIRFOU04/DIRFIV05/DIRSIX06/";
+    machine.write_file(dirs + "abcdefg.txt", "the real file\r\n");
+    const std::string name = "C:\\DIRONE01\\DIRTWO02\\DIRTHR03\\DIRFOU04\\DIRFIV05\\DIRSIX06\\ABCDEFG.TXT";
+    ASSERT_EQ(name.size(), 68u);
+    machine.start_with_tail(" " + name);
+    EXPECT_EQ(machine.text(2, 7, 13), "the real file");
+    EXPECT_EQ(machine.text(24, 20, 40), std::string(40, ' ')) << "no message: not a new file";
+}
+
+TEST(OpenAtStartUp, ANameTooLongForThePathIsRefusedNotCut) {
+    HeadlessMachine machine;
+    const std::string name = "C:\\DIRONE01\\DIRTWO02\\DIRTHR03\\DIRFOU04\\DIRFIV05\\DIRSIX06\\DIRSEV07\\A.TXT";
+    ASSERT_GT(name.size(), 68u);
+    machine.start_with_tail(" " + name);
+    EXPECT_EQ(machine.text(0, 0, 7), " TALVEK") << "the file prompt, no text opened";
+    EXPECT_EQ(machine.text(1, 0, static_cast<int>(name.size())), name);
+    EXPECT_EQ(machine.alarms(), 1);
+}
+
 }  // namespace
 }  // namespace talvek
 

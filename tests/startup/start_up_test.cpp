@@ -24,7 +24,8 @@ TEST(CommandTail, FirstWordAfterTheLeadingBlank) {
         {" NOTES.TXT", "NOTES.TXT"},
         {"     C:\\SUB\\A.TXT", "C:\\SUB\\A.TXT"},  // leading blanks are skipped
         {" A.TXT B.TXT", "A.TXT"},                   // two names: the first
-        {" " + long_name, long_name.substr(0, 66)},  // cut to 66 characters
+        {" " + long_name, long_name},                // a long name is kept whole for the loader to judge
+        {" " + long_name + "NNNNN", long_name + "N"},  // up to the field's 71 characters
         {"X.TXT", ".TXT"},                           // the first character is always skipped
     };
     for (const auto& [tail, name] : cases) {
