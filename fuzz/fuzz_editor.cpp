@@ -2,14 +2,21 @@
 // one key of the keyboard (characters, Ctrl letters, function keys with Shift and Ctrl, the grey
 // cursor keys, Enter, Esc, Backspace, Tab, ...). A small file is open. The build checks the
 // editor's invariants after every key (TALVEK_CHECKS); the program must not crash, hang or
-// break one. When the keys run out the program is ended.
+// break one. When the keys run out the program is ended. The first byte chooses the file, the
+// memory and whether a settings file made of the next 42 bytes is there.
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "fuzz_machine.hpp"
+#include "settings/settings_record.hpp"
 #include "startup/run.hpp"
 #include "terminal/key_decoder.hpp"
 
@@ -51,22 +58,85 @@ constexpr std::string_view file_text =
     "FIND me here, find ME\r\n"
     "last line\r\n\x1a";
 
+// A file with control bytes, opened in raw view.
+constexpr std::string_view raw_text = "raw\x01record\x02with\x00bytes\r\n0123456789012345678901234567890123456789"
+                                      "0123456789012345678901234567890123456789\x1a";
+
+// Enough lines to scroll through and to fill part of a small memory.
+std::string many_lines() {
+    std::string text;
+    for (int i = 1; i <= 300; ++i) text += "line " + std::to_string(i) + (i % 5 == 0 ? "\t\tend" : " of the text") + "\r\n";
+    return text;
+}
+
+// What the first byte chooses: the file (as above, raw, none: a new file, many lines) and the
+// memory (all, or a little: the memory-full paths).
+std::string file_for(std::uint8_t choice) {
+    switch (choice & 3) {
+    case 0: return std::string(file_text);
+    case 1: return std::string(raw_text);
+    case 2: return {};
+    default: return many_lines();
+    }
+}
+constexpr std::array<talvek::platform::Paragraphs, 4> memories = {73264, 73264, 1538 + 4064 + 600, 1538 + 2 * 4064};
+
+[[noreturn]] void fail(const char* what) {
+    std::fprintf(stderr, "editor: %s\n", what);
+    std::abort();
+}
+
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A saved file is DOS text: lines ended by CR LF, no CR or LF elsewhere, no blank or tab
+// before a line's end (trailing blanks are never stored), one Ctrl-Z at the end.
+void check_saved_text(const std::string& bytes) {
+    if (bytes.empty() || bytes.back() != '\x1a') fail("a saved file does not end in Ctrl-Z");
+    for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\r' && bytes[i + 1] != '\n') fail("CR without LF in a saved file");
+        if (c == '\n' && (i == 0 || bytes[i - 1] != '\r')) fail("LF without CR in a saved file");
+        if ((c == ' ' || c == '\t') && bytes[i + 1] == '\r') fail("a saved line ends in a blank");
+    }
+    if (bytes.size() >= 2 && bytes[bytes.size() - 2] != '\n') fail("a saved file's last line has no CR LF");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::vector<KeyWord> keys = key_map();
-    if (size > 4000) return 0;
-    talvek::fuzz::FuzzMachine machine;
+    if (size < 1 || size > 4000) return 0;
+    const std::uint8_t choice = data[0];
+    talvek::fuzz::FuzzMachine machine(memories[(choice >> 2) & 3]);
     machine.reset();
-    {
+    if (const std::string text = file_for(choice); !text.empty()) {
         std::ofstream out(machine.dir / "t.txt", std::ios::binary);
-        out.write(file_text.data(), static_cast<std::streamsize>(file_text.size()));
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    }
+    std::size_t first_key = 1;
+    if ((choice & 0x10) && size >= 43) {
+        // A settings file: the current profile (up to 31, one past the slots), the profile
+        // count and the first slot's record come from the input.
+        auto image = talvek::empty_settings_image();
+        image[0] = data[1] & 0x1F;
+        image[1] = data[2];
+        std::copy(data + 3, data + 43, image.begin() + talvek::profile_slot_offset(1));
+        machine.settings.image.emplace(image.begin(), image.end());
+        first_key = 43;
     }
     std::vector<KeyWord> script;
     script.reserve(size);
-    for (std::size_t i = 0; i < size; ++i) script.push_back(keys[data[i]]);
+    for (std::size_t i = first_key; i < size; ++i) script.push_back(keys[data[i]]);
     machine.keyboard.play(std::move(script));
     machine.dos.tail = " " + machine.files.map_argument("t.txt");
     talvek::run_editor(machine.machine);
+
+    const std::string original = file_for(choice);
+    const std::string now = read_file(machine.dir / "t.txt");
+    if ((choice & 3) == 1 && now != original) fail("a file in raw view was changed");
+    if (!now.empty() && now != original) check_saved_text(now);
     return 0;
 }

@@ -5,8 +5,10 @@
 //   at the maximum length, trailing blanks dropped); an early stop keeps a prefix of them.
 // - The raw form's records, put together again, are the bytes.
 // - Saved in either form (plain or blank runs as tabs) and loaded again, the lines come back.
-// The first input byte chooses the form, the way of loading, the maximum line length and the
-// memory; the rest is the file.
+// - The inserting form appends exactly those lines, marked "inserted"; when it fails, rolling
+//   back to the snapshot leaves the opened text as it was.
+// The first input byte chooses the form, the way of loading, the maximum line length, the
+// memory and the inserting form; the rest is the file.
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -153,6 +155,42 @@ void check_round_trip(const Editor& editor, const Lines& lines, int max_length, 
 // memory and no line can be stored (see the disabled regression test of the store).
 constexpr std::array<talvek::platform::Paragraphs, 4> memories = {73264, 1538 + 4064, 1538 + 4064 + 300,
                                                                   1538 + 4064 * 3};
+// The inserting form appends to the open text and fails at every problem; its caller then rolls
+// back to the snapshot, which must leave the text as it was opened.
+void check_inserting(const std::vector<std::uint8_t>& bytes, talvek::platform::Paragraphs memory, int max_length) {
+    static const std::vector<std::uint8_t> opened = [] {
+        std::vector<std::uint8_t> text;
+        for (int i = 0; i < 40; ++i) {
+            const std::string line = "opened line " + std::to_string(i) + "\t\x82\r\n";
+            text.insert(text.end(), line.begin(), line.end());
+        }
+        return text;
+    }();
+    auto editor = fresh_editor(memory, max_length, false);
+    if (talvek::build_lines(*editor, opened, talvek::origin_loaded, LoadForm::opening) != BuildStop::complete) return;
+    const Lines before = stored_lines(*editor);
+    editor->store.take_store_snapshot();
+    const BuildStop stop = talvek::build_lines(*editor, bytes, talvek::origin_inserted, LoadForm::inserting);
+    check_store(*editor, "after the inserting form");
+    if (stop != BuildStop::complete) {
+        if (editor->flags.has(talvek::Flag::RAW_VIEW)) fail("the inserting form switched to raw view");
+        editor->store.roll_back_store();
+        check_store(*editor, "after rolling back an insert");
+        if (stored_lines(*editor) != before) fail("the roll-back of an insert changed the text");
+        return;
+    }
+    bool control = false;
+    Lines expected = before;
+    const Lines inserted = reference_lines(bytes, max_length, control);
+    if (control) fail("the inserting form took a file with control bytes");
+    expected.insert(expected.end(), inserted.begin(), inserted.end());
+    if (stored_lines(*editor) != expected) fail("inserted lines differ from the reference reading");
+    for (std::uint16_t n = 1; n <= editor->store.total_lines(); ++n) {
+        const auto origin = editor->store.line_marks(n).origin;
+        if (origin != (n <= before.size() ? talvek::origin_loaded : talvek::origin_inserted)) fail("origin mark");
+    }
+}
+
 constexpr std::array<int, 4> max_lengths = {1024, 80, 255, 7};
 
 }  // namespace
@@ -168,6 +206,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int max_length = max_lengths[(choice >> 4) & 3];
     const std::vector<std::uint8_t> bytes(data + 1, data + size);
 
+    if ((choice & 0x40) && !raw && !through_file) {
+        check_inserting(bytes, memory, max_length);
+        return 0;
+    }
     auto editor = fresh_editor(memory, max_length, raw && !through_file);
     BuildStop stop = BuildStop::complete;
     bool loaded_raw = raw;
