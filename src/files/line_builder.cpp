@@ -89,17 +89,19 @@ public:
         // Kept in locals in the loop: stores through the writer could otherwise alias the members.
         std::int64_t column = column_;
         bool at_line_start = at_line_start_;
+        bool after_cr = after_cr_;
         StoredTextWriter text = text_;
         const auto keep = [&] {
             column_ = column;
             at_line_start_ = at_line_start;
+            after_cr_ = after_cr;
             text_ = text;
         };
         while (at != end) {
             if (at_line_start) {
-                while (at != end && (*at == line_feed || *at == ctrl_z)) ++at;
+                at = skip_at_line_start(at, end, after_cr);
                 if (at == end) break;
-                if (const std::uint8_t* const after = store_short_lines(at, end); after != at) {
+                if (const std::uint8_t* const after = store_short_lines(at, end, after_cr); after != at) {
                     at = after;
                     continue;
                 }
@@ -124,6 +126,7 @@ public:
                 break;
             }
             case ByteKind::line_end: {
+                after_cr = at[-1] == carriage_return;
                 keep();
                 const BuildStop stop = end_line();
                 if (stop != BuildStop::complete) return stop;
@@ -143,6 +146,24 @@ public:
     BuildStop finish() { return at_line_start_ ? BuildStop::complete : end_line(); }
 
 private:
+    // At a line start Ctrl-Z is skipped, as many as come, and so is the LF that completes a CR LF
+    // line end. Any other LF ends an empty line: a file whose lines end with LF alone keeps its
+    // empty lines (skipping every LF at a line start would drop them, and a save would lose them).
+    static const std::uint8_t* skip_at_line_start(const std::uint8_t* at, const std::uint8_t* const end,
+                                                  bool& after_cr) {
+        while (at != end) {
+            if (*at == ctrl_z) {
+                ++at;
+            } else if (*at == line_feed && after_cr) {
+                after_cr = false;
+                ++at;
+            } else {
+                break;
+            }
+        }
+        return at;
+    }
+
     // Characters and blanks from `at` up to `limit` or the first byte of another kind; returns
     // the columns they take, `at` left on the byte that stopped them.
     static std::int64_t write_kept_columns(StoredTextWriter& text, const std::uint8_t*& at,
@@ -185,7 +206,7 @@ private:
     // start `at`, are stored here straight from two vectors of their bytes, while the store
     // has room for them without taking a block. Returns where the first line of another kind
     // starts (`at` itself when there is none before it); the byte-wise path reads that one.
-    const std::uint8_t* store_short_lines(const std::uint8_t* at, const std::uint8_t* const end) {
+    const std::uint8_t* store_short_lines(const std::uint8_t* at, const std::uint8_t* const end, bool& after_cr) {
 #if defined(__SSE2__)
         // A line is found in the first 32 bytes; its text is copied from up to 48.
         constexpr int window = 32;
@@ -251,13 +272,14 @@ private:
 
             append.add(length, origin_);
             longest = std::max(longest, static_cast<int>(columns));
-            at += line_end + 1;
-            while (at != end && (*at == line_feed || *at == ctrl_z)) ++at;
+            after_cr = at[line_end] == carriage_return;
+            at = skip_at_line_start(at + line_end + 1, end, after_cr);
         }
         store.finish_appending(append);
         store.raise_longest_line_length(longest);
 #else
         (void)end;
+        (void)after_cr;
 #endif
         return at;
     }
@@ -295,6 +317,7 @@ private:
     std::uint8_t origin_;
     int max_length_;
     bool at_line_start_ = true;
+    bool after_cr_ = false;      // the last line ended with CR: an LF right after it belongs to it
     bool direct_ = false;        // the line is being written at the store's fill point
     std::int64_t column_ = 0;    // columns read in the current line, however long it grows
     StoredTextWriter text_{};    // the current line's stored form

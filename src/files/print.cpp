@@ -1,5 +1,6 @@
 #include "files/print.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "console/command_input.hpp"
@@ -43,7 +44,8 @@ bool send_line_number(Editor& editor, std::uint16_t line) {
     std::array<std::uint8_t, line_number_width> field{};
     field.fill(' ');
     const NumberText number = number_text(line);
-    std::copy(number.view().begin(), number.view().end(), field.begin());
+    const std::string_view digits = number.view();
+    std::copy_n(digits.begin(), std::min(digits.size(), field.size()), field.begin());
     return send_bytes(editor, field);
 }
 

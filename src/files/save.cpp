@@ -15,13 +15,16 @@ constexpr std::uint8_t blank = ' ';
 constexpr std::uint8_t tab = 0x09;
 constexpr int tab_width = 8;
 
-// Puts the bytes of a line into a fixed room, without checks per byte: a line of text never
-// expands to more than 1,024 characters, and a stored text that claims more is cut there.
+// Puts the bytes of a line into a fixed room: a line of text never expands to more than 1,024
+// characters, and a stored text that claims more is cut there (also when the tabs of its last
+// blank run would reach past that point).
 class LineWriter {
 public:
     explicit LineWriter(LineBytes out) : out_(out) {}
     bool full() const { return at_ >= longest_text_line; }
-    void put(std::uint8_t byte) { out_[at_++] = byte; }
+    void put(std::uint8_t byte) {
+        if (!full()) out_[at_++] = byte;
+    }
     void put_blanks(int n) {
         n = std::min(n, static_cast<int>(longest_text_line - at_));
         std::fill_n(out_.begin() + static_cast<std::ptrdiff_t>(at_), n, blank);

@@ -19,14 +19,15 @@ std::span<const std::uint8_t> bytes_of(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-// The lines of a text without control bytes, read by the rules: LF and Ctrl-Z skipped at a
-// line's start, CR or LF ends a line, tabs to stops every 8 columns, columns past `max` cut
+// The lines of a text without control bytes, read by the rules: Ctrl-Z, and the LF of a CR LF,
+// skipped at a line's start, CR or LF ends a line, tabs to stops every 8 columns, columns past `max` cut
 // (counted in `truncated`).
 Lines lines_of(const std::string& bytes, std::size_t max, int& truncated) {
     Lines lines;
     std::string line;
     std::size_t column = 0;
     bool at_line_start = true;
+    bool after_cr = false;
     const auto end_line = [&] {
         if (column > max) ++truncated;
         if (line.size() > max) line.resize(max);
@@ -36,10 +37,15 @@ Lines lines_of(const std::string& bytes, std::size_t max, int& truncated) {
         at_line_start = true;
     };
     for (const char c : bytes) {
-        if (at_line_start && (c == '\n' || c == '\x1a')) continue;
+        if (at_line_start && c == '\x1a') continue;
+        if (at_line_start && c == '\n' && after_cr) {
+            after_cr = false;
+            continue;
+        }
         at_line_start = false;
         if (c == '\r' || c == '\n') {
             end_line();
+            after_cr = c == '\r';
         } else if (c == '\t') {
             const std::size_t stop = column + 8 - column % 8;
             line.append(stop - column, ' ');

@@ -43,12 +43,14 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"CrLfLines", "one\r\ntwo\r\n", {"one", "two"}},
         TextCase{"CrCrLfGivesAnEmptyLine", "one\r\r\ntwo\r\n", {"one", "", "two"}},
         TextCase{"CrLfEmptyLinesKept", "a\r\n\r\n\r\nb\r\n", {"a", "", "", "b"}},
-        TextCase{"LfAloneLosesEmptyLines", "one\n\ntwo\n\n\nthree\n", {"one", "two", "three"}},
+        TextCase{"LfAloneKeepsEmptyLines", "one\n\ntwo\n\n\nthree\n", {"one", "", "two", "", "", "three"}},
+        TextCase{"LfAfterCrLfIsAnEmptyLine", "a\r\n\nb\r\n", {"a", "", "b"}},
+        TextCase{"LfFirstIsAnEmptyLine", "\nx\n", {"", "x"}},
         TextCase{"CrAloneEndsLines", "one\rtwo\r\rthree\r", {"one", "two", "", "three"}},
         TextCase{"MixedLineEnds", "one\rtwo\nthree\r\nfour\n\rfive", {"one", "two", "three", "four", "", "five"}},
         TextCase{"LastLineWithoutLineEnd", "first\r\nlast", {"first", "last"}},
         TextCase{"CtrlZAfterTheLastLineEnd", "one\r\n\x1a", {"one"}},
-        TextCase{"CtrlZAtLineStartSkipped", "\x1a\x1a\nabc\r\n\x1a\x1a", {"abc"}},
+        TextCase{"CtrlZAtLineStartSkipped", "\x1a\x1a\r\nabc\r\n\x1a\x1a", {"", "abc"}},
         TextCase{"CtrlZInsideALineKept", "a\x1a b\r\n", {"a\x1a b"}},
         TextCase{"FormFeedIsACharacter", "page\x0c\r\nnext\r\n", {"page\x0c", "next"}},
         TextCase{"OtherControlCharactersKept", "\x0b\x0e\x1b\x1f\x7f\r\n", {"\x0b\x0e\x1b\x1f\x7f"}},
@@ -158,6 +160,7 @@ Lines lines_by_the_rules(const std::string& bytes, std::uint16_t& truncated) {
     std::string line;
     std::size_t column = 0;
     bool at_line_start = true;
+    bool after_cr = false;
     const auto end_line = [&] {
         if (column > 1024) ++truncated;
         if (line.size() > 1024) line.resize(1024);
@@ -168,10 +171,15 @@ Lines lines_by_the_rules(const std::string& bytes, std::uint16_t& truncated) {
         at_line_start = true;
     };
     for (const char c : bytes) {
-        if (at_line_start && (c == '\n' || c == '\x1a')) continue;
+        if (at_line_start && c == '\x1a') continue;
+        if (at_line_start && c == '\n' && after_cr) {
+            after_cr = false;
+            continue;
+        }
         at_line_start = false;
         if (c == '\r' || c == '\n') {
             end_line();
+            after_cr = c == '\r';
         } else if (c == '\t') {
             const std::size_t stop = column + 8 - column % 8;
             line.resize(line.size() + (stop - column), ' ');

@@ -14,6 +14,7 @@ namespace talvek {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using namespace std::string_literals;
 
 struct OneBlock {
     Bytes bytes;
@@ -63,7 +64,7 @@ TEST(SaveBulkForm, WritesWhatTheUnitFormsWrite) {
         "say \"a   quoted     part\"    and after   it",
         "it's 'one   quote'  \"other's   quote\"      end",
         "\"never closed        to the end",
-        std::string("\x00\x01\x02\x03 high \x80\xFF\xB0 bytes    x", 29),
+        "\x00\x01\x02\x03 high \x80\xFF\xB0 bytes    x"s,
         "a                                                                                                                                          b",
         std::string(1024, 'x'),
         std::string(1023, 'y') + "                z",

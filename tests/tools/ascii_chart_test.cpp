@@ -20,8 +20,8 @@ constexpr std::uint8_t highlight = 0x4F;
 
 // The 11 cells of an entry before its character: decimal in five cells, hex, "H", three blanks.
 std::string entry_text(int code) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%-5d%02XH   ", code, code);
+    char text[32];
+    std::snprintf(text, sizeof text, "%-5d%02XH   ", code & 0xFF, code & 0xFF);
     return text;
 }
 
