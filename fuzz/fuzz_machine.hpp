@@ -3,6 +3,8 @@
 // ends the program when it runs out, files live in a temporary directory of their own, the
 // settings file in memory; printer, speaker and clock answer at once.
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <optional>
@@ -34,6 +36,7 @@ public:
         if (keys_.empty()) dos_.terminate(0);
         const platform::KeyWord key = keys_.front();
         keys_.pop_front();
+        if (trace_) std::fprintf(stderr, "key %04X (%zu left)\n", key, keys_.size());
         return convert(key, service);
     }
     bool store_keystroke(platform::KeyWord key) override {
@@ -63,6 +66,8 @@ private:
 
     platform::Dos& dos_;
     std::deque<platform::KeyWord> keys_;
+    // TALVEK_FUZZ_TRACE set: every key read is printed, to see where a run stopped or hung.
+    bool trace_ = std::getenv("TALVEK_FUZZ_TRACE") != nullptr;
 };
 
 class MemorySettings final : public platform::SettingsStorage {

@@ -27,6 +27,10 @@ bool refused(VerticalOutcome outcome) {
     return outcome == VerticalOutcome::top_of_data || outcome == VerticalOutcome::end_of_data;
 }
 
+// Tab and Shift+Tab walk past empty lines until a move is refused; an empty text has no line
+// to move to, so the walk ends there too.
+bool ends_line_walk(VerticalOutcome outcome) { return outcome == VerticalOutcome::nothing || refused(outcome); }
+
 bool current_line_empty(const Editor& editor) { return editor.working.text_end == 0; }
 
 }  // namespace
@@ -192,7 +196,7 @@ void tab_forward(Editor& editor) {
     }
     store_current_line(editor);
     do {
-        if (refused(move_vertically(editor, editing::one_line_down)) || editor.flags.has(Flag::MESSAGE_SHOWN)) return;
+        if (ends_line_walk(move_vertically(editor, editing::one_line_down)) || editor.flags.has(Flag::MESSAGE_SHOWN)) return;
     } while (current_line_empty(editor));
     cursor_home(editor);
 }
@@ -208,7 +212,7 @@ void tab_back(Editor& editor) {
     }
     store_current_line(editor);
     do {
-        if (refused(move_vertically(editor, editing::scan::up)) || editor.flags.has(Flag::MESSAGE_SHOWN)) return;
+        if (ends_line_walk(move_vertically(editor, editing::scan::up)) || editor.flags.has(Flag::MESSAGE_SHOWN)) return;
     } while (current_line_empty(editor));
     if (auto word = editing::last_word_start(editor.working)) place_keeping_window(editor, *word);
 }
