@@ -3,7 +3,8 @@
 // cursor keys, Enter, Esc, Backspace, Tab, ...). A small file is open. The build checks the
 // editor's invariants after every key (TALVEK_CHECKS); the program must not crash, hang or
 // break one. When the keys run out the program is ended. The first byte chooses the file, the
-// memory and whether a settings file made of the next 42 bytes is there.
+// memory, whether a settings file made of the next 42 bytes is there and whether the program
+// starts with the file's name or at the file prompt.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -34,8 +35,9 @@ constexpr std::array<KeyWord, 58> special_keys = {
     0x4700, 0x4800, 0x5000, 0x4B00, 0x4D00,                                                  // keypad cursor keys
 };
 
-// Byte to key: the special keys, the typed characters 20h-7Eh, Ctrl+letters and some
-// characters from 80h up (typed with Alt and the keypad, so scan code 0).
+// Byte to key: the special keys, the typed characters 20h-7Eh, Ctrl+letters, some characters
+// from 80h up (typed with Alt and the keypad, so scan code 0), Alt+letters and digits, and the
+// other Ctrl and Alt function keys.
 std::vector<KeyWord> key_map() {
     std::vector<KeyWord> keys(special_keys.begin(), special_keys.end());
     for (int c = 0x20; c <= 0x7E; ++c) keys.push_back(talvek::terminal::typed_key(static_cast<std::uint8_t>(c)));
@@ -43,8 +45,15 @@ std::vector<KeyWord> key_map() {
         const KeyWord letter = talvek::terminal::typed_key(static_cast<std::uint8_t>('a' + c - 1));
         keys.push_back(talvek::platform::key_word(talvek::platform::key_scan(letter), static_cast<std::uint8_t>(c)));
     }
-    for (int c = 0x80; c <= 0xFF && keys.size() < 256; c += 5) keys.push_back(static_cast<KeyWord>(c));
+    for (int c = 0x80; c <= 0xFF; c += 5) keys.push_back(static_cast<KeyWord>(c));
+    // Alt+letters, Alt+1 .. Alt+0, Ctrl+F3 .. Ctrl+F10, Alt+F2 .. Alt+F10.
+    for (int c = 'a'; c <= 'z'; ++c)
+        keys.push_back(talvek::platform::key_word(talvek::platform::key_scan(talvek::terminal::typed_key(static_cast<std::uint8_t>(c))), 0));
+    for (int scan = 0x78; scan <= 0x81; ++scan) keys.push_back(talvek::platform::key_word(static_cast<std::uint8_t>(scan), 0));
+    for (int scan = 0x60; scan <= 0x71 && keys.size() < 256; ++scan)
+        if (scan != 0x68) keys.push_back(talvek::platform::key_word(static_cast<std::uint8_t>(scan), 0));
     while (keys.size() < 256) keys.push_back(0x1C0D);
+    keys.resize(256);
     return keys;
 }
 
@@ -131,7 +140,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     script.reserve(size);
     for (std::size_t i = first_key; i < size; ++i) script.push_back(keys[data[i]]);
     machine.keyboard.play(std::move(script));
-    machine.dos.tail = " " + machine.files.map_argument("t.txt");
+    // Without an argument the program starts at the file prompt.
+    machine.dos.tail = (choice & 0x20) ? std::string() : " " + machine.files.map_argument("t.txt");
     talvek::run_editor(machine.machine);
 
     const std::string original = file_for(choice);

@@ -8,7 +8,7 @@
 // - The inserting form appends exactly those lines, marked "inserted"; when it fails, rolling
 //   back to the snapshot leaves the opened text as it was.
 // The first input byte chooses the form, the way of loading, the maximum line length, the
-// memory and the inserting form; the rest is the file.
+// memory, the inserting form or a file made of the rest repeated to 400 KB; the rest is the file.
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -54,12 +54,20 @@ void print_lines(const char* title, const Lines* lines) {
     std::abort();
 }
 
+talvek::fuzz::FuzzMachine* prepared_machine() {
+    auto* m = new talvek::fuzz::FuzzMachine;
+    m->memory.resize_program(m->memory.program_image() + 0x11);
+    return m;
+}
+
+// The machine of the load, and one of its own for loading the saved text again while the
+// first editor still holds its memory.
 talvek::fuzz::FuzzMachine& the_machine() {
-    static auto* machine = [] {
-        auto* m = new talvek::fuzz::FuzzMachine;
-        m->memory.resize_program(m->memory.program_image() + 0x11);
-        return m;
-    }();
+    static auto* machine = prepared_machine();
+    return *machine;
+}
+talvek::fuzz::FuzzMachine& second_machine() {
+    static auto* machine = prepared_machine();
     return *machine;
 }
 
@@ -119,8 +127,8 @@ void check_store(const Editor& editor, const char* when) {
 }
 
 // An editor as start-up leaves it before loading.
-std::unique_ptr<Editor> fresh_editor(talvek::platform::Paragraphs memory, int max_length, bool raw) {
-    auto& machine = the_machine();
+std::unique_ptr<Editor> fresh_editor(talvek::platform::Paragraphs memory, int max_length, bool raw,
+                                     talvek::fuzz::FuzzMachine& machine = the_machine()) {
     auto editor = std::make_unique<Editor>(machine.machine);
     editor->store.set_memory_available(memory);
     editor->flags.clear_all();
@@ -144,7 +152,7 @@ std::vector<std::uint8_t> saved_bytes(const Editor& editor, bool tabs) {
 
 void check_round_trip(const Editor& editor, const Lines& lines, int max_length, bool tabs) {
     const auto bytes = saved_bytes(editor, tabs);
-    auto again = fresh_editor(73264, max_length, false);
+    auto again = fresh_editor(73264, max_length, false, second_machine());
     const BuildStop stop = talvek::build_lines(*again, bytes, talvek::origin_loaded, LoadForm::opening);
     check_store(*again, "after loading the saved text");
     if (stop != BuildStop::complete) fail("the saved text did not load completely");
@@ -204,7 +212,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool through_file = choice & 2;
     const auto memory = memories[(choice >> 2) & 3];
     const int max_length = max_lengths[(choice >> 4) & 3];
-    const std::vector<std::uint8_t> bytes(data + 1, data + size);
+    std::vector<std::uint8_t> bytes(data + 1, data + size);
+    if ((choice & 0xC0) == 0x80 && !bytes.empty()) {
+        // The file repeated to 400 KB: past the line table's 60,001 entries, or past a small memory.
+        const std::size_t part = bytes.size();
+        while (bytes.size() < 400'000) bytes.insert(bytes.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(part));
+    }
 
     if ((choice & 0x40) && !raw && !through_file) {
         check_inserting(bytes, memory, max_length);
@@ -251,6 +264,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const Lines lines = stored_lines(*editor);
     if (lines.size() != editor->store.total_lines()) fail("line count");
+    if (stop == BuildStop::table_full && lines.size() < 60000) fail("table full before 60,000 lines");
 
     if (loaded_raw) {
         Line joined;
