@@ -18,7 +18,7 @@ namespace {
 std::string string_capability(const char* name) {
     const char* value = tigetstr(name);
     if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
-    return value;
+    return without_padding(value);
 }
 
 bool flag_capability(const char* name) { return tigetflag(name) > 0; }
@@ -38,6 +38,29 @@ std::optional<Rendition> rendition_at(std::string_view bytes, std::size_t at) {
 }
 
 }  // namespace
+
+std::string without_padding(std::string_view capability) {
+    // A delay "$<5>", "$<2*>" or "$<10/>" is for tputs to turn into a pause; written out as it
+    // stands it would show as text on the screen.
+    std::string plain;
+    plain.reserve(capability.size());
+    std::size_t at = 0;
+    while (at < capability.size()) {
+        if (capability.substr(at, 2) == "$<") {
+            std::size_t end = at + 2;
+            while (end < capability.size() &&
+                   ((capability[end] >= '0' && capability[end] <= '9') || capability[end] == '.' ||
+                    capability[end] == '*' || capability[end] == '/'))
+                ++end;
+            if (end < capability.size() && capability[end] == '>' && end > at + 2) {
+                at = end + 1;
+                continue;
+            }
+        }
+        plain += capability[at++];
+    }
+    return plain;
+}
 
 bool understands_cursor_style(std::string_view term, bool has_style_capability) {
     if (has_style_capability) return true;
@@ -81,13 +104,13 @@ Capabilities terminfo_capabilities() {
 std::string expand(const std::string& capability, int first) {
     if (capability.empty()) return {};
     const char* expanded = tiparm(capability.c_str(), first);
-    return expanded != nullptr ? std::string(expanded) : std::string();
+    return expanded != nullptr ? without_padding(expanded) : std::string();
 }
 
 std::string expand(const std::string& capability, int first, int second) {
     if (capability.empty()) return {};
     const char* expanded = tiparm(capability.c_str(), first, second);
-    return expanded != nullptr ? std::string(expanded) : std::string();
+    return expanded != nullptr ? without_padding(expanded) : std::string();
 }
 
 bool restore_brings_back_rendition(const Capabilities& capabilities) {

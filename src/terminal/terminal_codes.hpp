@@ -62,6 +62,8 @@ struct Capabilities {
 Capabilities terminfo_capabilities();
 
 // A capability with its parameters filled in; empty when the capability is.
+// A capability without its terminfo delays ("$<5>").
+std::string without_padding(std::string_view capability);
 std::string expand(const std::string& capability, int first);
 std::string expand(const std::string& capability, int first, int second);
 
