@@ -3,8 +3,8 @@
 // cursor keys, Enter, Esc, Backspace, Tab, ...). A small file is open. The build checks the
 // editor's invariants after every key (TALVEK_CHECKS); the program must not crash, hang or
 // break one. When the keys run out the program is ended. The first byte chooses the file, the
-// memory, whether a settings file made of the next 42 bytes is there and whether the program
-// starts with the file's name or at the file prompt.
+// memory, whether a settings file made of the next 42 bytes is there, whether the program
+// starts with the file's name or at the file prompt, and an enhanced or a standard keyboard.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -140,6 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     script.reserve(size);
     for (std::size_t i = first_key; i < size; ++i) script.push_back(keys[data[i]]);
     machine.keyboard.play(std::move(script));
+    machine.keyboard.standard_only = (choice & 0x80) != 0;
     // Without an argument the program starts at the file prompt.
     machine.dos.tail = (choice & 0x20) ? std::string() : " " + machine.files.map_argument("t.txt");
     talvek::run_editor(machine.machine);

@@ -1,8 +1,9 @@
 // The line builder and the loader on arbitrary file bytes.
 // - The store's invariants hold after every load, and every line can be fetched.
 // - The text form gives exactly the lines of a plain reference reading of the bytes (line ends
-//   CR or LF, LF and Ctrl-Z skipped at a line's start, tabs to stops every 8 columns, lines cut
-//   at the maximum length, trailing blanks dropped); an early stop keeps a prefix of them.
+//   CR or LF; Ctrl-Z, and the LF of a CR LF, skipped at a line's start; tabs to stops every 8
+//   columns; lines cut at the maximum length; trailing blanks dropped); an early stop keeps a
+//   prefix of them.
 // - The raw form's records, put together again, are the bytes.
 // - Saved in either form (plain or blank runs as tabs) and loaded again, the lines come back.
 // - The inserting form appends exactly those lines, marked "inserted"; when it fails, rolling
@@ -77,6 +78,7 @@ Lines reference_lines(std::span<const std::uint8_t> bytes, int max_length, bool&
     Line line;
     long column = 0;
     bool at_start = true;
+    bool after_cr = false;  // the last line ended with CR: an LF at the line start belongs to it
     control = false;
     const auto end_line = [&] {
         while (!line.empty() && line.back() == ' ') line.pop_back();
@@ -87,7 +89,11 @@ Lines reference_lines(std::span<const std::uint8_t> bytes, int max_length, bool&
     };
     for (const std::uint8_t b : bytes) {
         if (at_start) {
-            if (b == 0x0A || b == 0x1A) continue;
+            if (b == 0x1A) continue;
+            if (b == 0x0A && after_cr) {
+                after_cr = false;
+                continue;
+            }
             at_start = false;
         }
         if (b <= 0x08) {
@@ -95,6 +101,7 @@ Lines reference_lines(std::span<const std::uint8_t> bytes, int max_length, bool&
             return lines;
         }
         if (b == 0x0D || b == 0x0A) {
+            after_cr = b == 0x0D;
             end_line();
         } else if (b == '\t') {
             const long stop = column + 8 - column % 8;

@@ -25,13 +25,20 @@ public:
     explicit ScriptKeyboard(platform::Dos& dos) : dos_(dos) {}
     void play(std::vector<platform::KeyWord> keys) {
         keys_.assign(keys.begin(), keys.end());
+        stored_.clear();
     }
     std::optional<platform::KeyWord> key_status(platform::KeyService service) override {
+        if (!stored_.empty()) return convert(stored_.front(), service);
         drop_unknown(service);
         if (keys_.empty()) return std::nullopt;
         return convert(keys_.front(), service);
     }
     platform::KeyWord read_key(platform::KeyService service) override {
+        if (!stored_.empty()) {
+            const platform::KeyWord key = stored_.front();
+            stored_.pop_front();
+            return convert(key, service);
+        }
         drop_unknown(service);
         if (keys_.empty()) dos_.terminate(0);
         const platform::KeyWord key = keys_.front();
@@ -39,11 +46,15 @@ public:
         if (trace_) std::fprintf(stderr, "key %04X (%zu left)\n", key, keys_.size());
         return convert(key, service);
     }
+    // The keys of the script are typed one by one later: a key stored now (the start-up probe)
+    // lies in an otherwise empty buffer and comes first. A standard keyboard BIOS has no such
+    // service.
     bool store_keystroke(platform::KeyWord key) override {
-        if (keys_.size() >= 15) return false;
-        keys_.push_back(key);
+        if (standard_only || stored_.size() >= 15) return false;
+        stored_.push_back(key);
         return true;
     }
+    bool standard_only = false;
     void set_typematic(std::uint8_t, std::uint8_t) override {}
     void restore_typematic() override {}
 
@@ -66,6 +77,7 @@ private:
 
     platform::Dos& dos_;
     std::deque<platform::KeyWord> keys_;
+    std::deque<platform::KeyWord> stored_;
     // TALVEK_FUZZ_TRACE set: every key read is printed, to see where a run stopped or hung.
     bool trace_ = std::getenv("TALVEK_FUZZ_TRACE") != nullptr;
 };

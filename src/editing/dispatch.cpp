@@ -125,7 +125,7 @@ Outcome change_found_key(Editor& editor, KeyWord) {
 
 // --- F8, Shift+F8, Shift+F10 ---
 
-Outcome save_key(Editor& editor, KeyWord) {
+Outcome save_key(Editor& editor, KeyWord key) {
     if (editor.flags.has(Flag::RAW_VIEW)) {
         close_file(editor);
         return Outcome::closed(std::nullopt);
@@ -158,6 +158,12 @@ Outcome save_key(Editor& editor, KeyWord) {
         editor.flags.set(Flag::END_CONFIRM);
         editor.file.end_confirm_owner = end_confirm_by_f8;
         if (in_data_area(editor)) show_mode(editor, Mode::edit);
+    }
+    // Storing the line may have dropped the only line being added: with no line left for the
+    // cursor, the command field takes over (as after F4 on the last line).
+    if (in_data_area(editor) && !has_lines(editor)) {
+        show_message(editor, result);
+        return Outcome::back(HandBack::last_line_deleted, key);
     }
     return Outcome::show(result);
 }
