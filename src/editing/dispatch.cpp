@@ -135,23 +135,29 @@ Outcome save_key(Editor& editor, KeyWord key) {
         return Outcome::closed(std::nullopt);
     }
     acknowledge_key(editor);
+    bool line_stored = true;
     if (in_data_area(editor)) {
         editor.flags.set(Flag::LEAVE_LINE);
-        store_current_line(editor);
+        line_stored = store_current_line(editor);
     }
     Message result = Message::no_changes;
     bool failed = false;
     if (editor.window.name_changed) {
         show_message(editor, Message::saving);
-        if (save_file(editor)) {
+        if (!save_file(editor)) {
+            result = Message::save_failure;
+            failed = true;
+        } else if (!line_stored) {
+            // The stored text is saved, but the edit it had no room for is not: the text stays
+            // unsaved and F8 again must not close it.
+            result = Message::memory_full;
+            failed = true;
+        } else {
             editor.flags.clear(Flag::TEXT_MODIFIED);
             editor.flags.clear(Flag::LINE_CHANGED);
             editor.file.deletion_count = 0;
             set_name_colour(editor, NameColour::unchanged);
             result = Message::saved;
-        } else {
-            result = Message::save_failure;
-            failed = true;
         }
     }
     if (!failed) {

@@ -10,7 +10,8 @@ struct Editor;
 // changed and redraws the cursor row's characters.
 void mark_line_changed(Editor& editor);
 // Stores a changed working copy back into the line store; always leaves LINE_CHANGED clear.
-void store_current_line(Editor& editor);
+// False when the store had no room: the working copy and the screen then show the stored text.
+bool store_current_line(Editor& editor);
 
 void type_character(Editor& editor, std::uint8_t character);
 void backspace_in_line(Editor& editor);
