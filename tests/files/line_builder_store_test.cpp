@@ -9,6 +9,7 @@
 
 #include "files/line_builder.hpp"
 #include "files/load_fixture.hpp"
+#include "files/reference_lines.hpp"
 
 namespace talvek::test {
 namespace {
@@ -19,45 +20,6 @@ std::span<const std::uint8_t> bytes_of(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-// The lines of a text without control bytes, read by the rules: Ctrl-Z, and the LF of a CR LF,
-// skipped at a line's start, CR or LF ends a line, tabs to stops every 8 columns, columns past `max` cut
-// (counted in `truncated`).
-Lines lines_of(const std::string& bytes, std::size_t max, int& truncated) {
-    Lines lines;
-    std::string line;
-    std::size_t column = 0;
-    bool at_line_start = true;
-    bool after_cr = false;
-    const auto end_line = [&] {
-        if (column > max) ++truncated;
-        if (line.size() > max) line.resize(max);
-        lines.push_back(line);
-        line.clear();
-        column = 0;
-        at_line_start = true;
-    };
-    for (const char c : bytes) {
-        if (at_line_start && c == '\x1a') continue;
-        if (at_line_start && c == '\n' && after_cr) {
-            after_cr = false;
-            continue;
-        }
-        at_line_start = false;
-        if (c == '\r' || c == '\n') {
-            end_line();
-            after_cr = c == '\r';
-        } else if (c == '\t') {
-            const std::size_t stop = column + 8 - column % 8;
-            line.append(stop - column, ' ');
-            column = stop;
-        } else {
-            line.push_back(c);
-            ++column;
-        }
-    }
-    if (!at_line_start) end_line();
-    return lines;
-}
 
 // Everything the store holds, as the builder and store_new_line must both leave it.
 struct StoreImage {
@@ -123,7 +85,7 @@ protected:
         int truncated = 0;
         BuildStop expected_stop = BuildStop::complete;
         std::uint16_t lines = 0;
-        for (const std::string& line : lines_of(text, static_cast<std::size_t>(max), truncated)) {
+        for (const std::string& line : lines_by_the_rules(text, static_cast<std::size_t>(max), truncated)) {
             const StoreFailure failure = stored.editor->store.store_new_line(bytes_of(line), 0);
             if (failure == StoreFailure::table_full) expected_stop = BuildStop::table_full;
             if (failure == StoreFailure::out_of_memory) expected_stop = BuildStop::out_of_memory;

@@ -6,6 +6,7 @@
 
 #include "files/line_builder.hpp"
 #include "files/load_fixture.hpp"
+#include "files/reference_lines.hpp"
 
 namespace talvek::test {
 namespace {
@@ -153,45 +154,6 @@ TEST(TextLoading, TheOpeningLoadGivesNoChangeMarks) {
     EXPECT_EQ(loader.editor->store.total_lines(), 2);
 }
 
-// The rules read byte by byte, as plainly as they can be written: the loaded lines must agree
-// with them on texts that mix every kind of byte, with lines short and past the limit.
-Lines lines_by_the_rules(const std::string& bytes, std::uint16_t& truncated) {
-    Lines lines;
-    std::string line;
-    std::size_t column = 0;
-    bool at_line_start = true;
-    bool after_cr = false;
-    const auto end_line = [&] {
-        if (column > 1024) ++truncated;
-        if (line.size() > 1024) line.resize(1024);
-        while (!line.empty() && line.back() == ' ') line.pop_back();
-        lines.push_back(line);
-        line.clear();
-        column = 0;
-        at_line_start = true;
-    };
-    for (const char c : bytes) {
-        if (at_line_start && c == '\x1a') continue;
-        if (at_line_start && c == '\n' && after_cr) {
-            after_cr = false;
-            continue;
-        }
-        at_line_start = false;
-        if (c == '\r' || c == '\n') {
-            end_line();
-            after_cr = c == '\r';
-        } else if (c == '\t') {
-            const std::size_t stop = column + 8 - column % 8;
-            line.resize(line.size() + (stop - column), ' ');
-            column = stop;
-        } else {
-            line.push_back(c);
-            ++column;
-        }
-    }
-    if (!at_line_start) end_line();
-    return lines;
-}
 
 TEST(TextLoading, AgreesWithTheRulesOnMixedTexts) {
     const std::string alphabet = std::string("abcdefgh       \t\r\n\x1a\x0b\x0c\x80\xff\xa0\x0e") + '\x20';
@@ -209,8 +171,8 @@ TEST(TextLoading, AgreesWithTheRulesOnMixedTexts) {
         }
         Loader loader;
         ASSERT_TRUE(loader.open(bytes + "\r\n")) << "round " << round;
-        std::uint16_t truncated = 0;
-        const Lines expected = lines_by_the_rules(bytes + "\r\n", truncated);
+        int truncated = 0;
+        const Lines expected = lines_by_the_rules(bytes + "\r\n", 1024, truncated);
         ASSERT_EQ(loader.lines(), expected) << "round " << round;
         ASSERT_EQ(loader.editor->file.truncated_lines, truncated) << "round " << round;
     }

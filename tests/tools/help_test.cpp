@@ -8,6 +8,7 @@
 #include "console/messages.hpp"
 #include "startup/editor.hpp"
 #include "support/headless.hpp"
+#include "support/screen_snapshot.hpp"
 #include "tools/help.hpp"
 
 namespace talvek {
@@ -24,31 +25,9 @@ std::string padded(std::string text, std::size_t width = 80) {
     return text;
 }
 
-// Everything a user can see: every cell with its attribute, the cursor and its shape.
-struct Seen {
-    std::vector<std::string> rows;
-    std::vector<std::uint8_t> attributes;
-    platform::CursorPosition cursor;
-    bool block_cursor = false;
-};
-
-Seen seen(test::HeadlessMachine& m) {
-    Seen s;
-    for (int r = 0; r < 25; ++r) {
-        s.rows.push_back(m.row(r));
-        for (int c = 0; c < 80; ++c) s.attributes.push_back(m.attr(r, c));
-    }
-    s.cursor = m.cursor();
-    s.block_cursor = m.video().block_cursor();
-    return s;
-}
-
-void expect_same(const Seen& before, const Seen& after) {
-    for (int r = 0; r < 25; ++r) EXPECT_EQ(after.rows[r], before.rows[r]) << "row " << r;
-    EXPECT_EQ(after.attributes, before.attributes);
-    EXPECT_EQ(after.cursor, before.cursor);
-    EXPECT_EQ(after.block_cursor, before.block_cursor);
-}
+using test::expect_same;
+using Seen = test::ScreenSnapshot;
+constexpr auto seen = test::snapshot;
 
 class Help : public ::testing::Test {
 protected:
