@@ -9,22 +9,20 @@
 #include "console/display.hpp"
 #include "console/messages.hpp"
 #include "console/templates.hpp"
+#include "platform/scan_codes.hpp"
 #include "settings/settings_file.hpp"
 #include "startup/editor.hpp"
 
 namespace talvek {
 namespace {
 
+namespace scan = platform::scan;
+
 using platform::KeyWord;
 
 constexpr std::uint8_t esc_character = 0x1B;
 constexpr std::uint8_t enter_character = 0x0D;
 constexpr std::uint8_t backspace_character = 0x08;
-constexpr std::uint8_t scan_f1 = 0x3B;
-constexpr std::uint8_t scan_up = 0x48;
-constexpr std::uint8_t scan_left = 0x4B;
-constexpr std::uint8_t scan_right = 0x4D;
-constexpr std::uint8_t scan_down = 0x50;
 
 constexpr int name_length = 10;
 constexpr int name_row = 12;
@@ -315,11 +313,11 @@ private:
             }
             int& row = editor_.settings_screen.selected_row;
             switch (platform::key_scan(key)) {
-                case scan_down: row = row == last_settings_row ? first_settings_row : row + 1; break;
-                case scan_up: row = row == first_settings_row ? last_settings_row : row - 1; break;
-                case scan_left: change_value(row, -1); break;
-                case scan_right: change_value(row, +1); break;
-                case scan_f1:
+                case scan::down: row = row == last_settings_row ? first_settings_row : row + 1; break;
+                case scan::up: row = row == first_settings_row ? last_settings_row : row - 1; break;
+                case scan::left: change_value(row, -1); break;
+                case scan::right: change_value(row, +1); break;
+                case scan::f1:
                     write_settings(editor_);
                     set_keyboard_rate(editor_);
                     return;

@@ -7,16 +7,15 @@
 
 #include "console/console.hpp"
 #include "console/templates.hpp"
+#include "platform/scan_codes.hpp"
 #include "startup/editor.hpp"
 
 namespace talvek {
 namespace {
 
+namespace scan = platform::scan;
+
 constexpr std::uint8_t esc_character = 0x1B;
-constexpr std::uint8_t scan_up = 0x48;
-constexpr std::uint8_t scan_pgup = 0x49;
-constexpr std::uint8_t scan_down = 0x50;
-constexpr std::uint8_t scan_pgdn = 0x51;
 
 constexpr int first_entry_row = 3;
 constexpr int left_entry_column = 49;
@@ -85,10 +84,10 @@ void draw_entries(Editor& editor, std::uint8_t first_code) {
 std::uint8_t chart_first_code_after(std::uint8_t first_code, std::uint8_t scan_code) {
     const int step = chart_entries_per_column;
     switch (scan_code) {
-        case scan_down: return static_cast<std::uint8_t>(std::min<int>(first_code + 1, chart_last_first_code));
-        case scan_pgdn: return static_cast<std::uint8_t>(std::min<int>(first_code + step, chart_last_first_code));
-        case scan_up: return static_cast<std::uint8_t>(std::max(first_code - 1, 0));
-        case scan_pgup: return static_cast<std::uint8_t>(std::max(first_code - step, 0));
+        case scan::down: return static_cast<std::uint8_t>(std::min<int>(first_code + 1, chart_last_first_code));
+        case scan::pgdn: return static_cast<std::uint8_t>(std::min<int>(first_code + step, chart_last_first_code));
+        case scan::up: return static_cast<std::uint8_t>(std::max(first_code - 1, 0));
+        case scan::pgup: return static_cast<std::uint8_t>(std::max(first_code - step, 0));
         default: return first_code;
     }
 }

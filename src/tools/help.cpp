@@ -2,6 +2,7 @@
 
 #include "console/console.hpp"
 #include "console/templates.hpp"
+#include "platform/scan_codes.hpp"
 #include "startup/editor.hpp"
 #include "startup/startup.hpp"
 #include "tools/help_pages.hpp"
@@ -9,15 +10,12 @@
 namespace talvek {
 namespace {
 
-constexpr std::uint8_t scan_f1 = 0x3B;
-constexpr std::uint8_t scan_f2 = 0x3C;
-constexpr std::uint8_t scan_f8 = 0x42;
-constexpr std::uint8_t scan_shift_f1 = 0x54;
-constexpr std::uint8_t scan_shift_f8 = 0x5B;
+namespace scan = platform::scan;
+
 constexpr int first_shifted_page = 7;
 
 // F1 as a function key; a character key whose scan code happens to be 3Bh is not F1.
-bool is_f1(platform::KeyWord key) { return platform::key_scan(key) == scan_f1 && platform::key_char(key) == 0; }
+bool is_f1(platform::KeyWord key) { return platform::key_scan(key) == scan::f1 && platform::key_char(key) == 0; }
 
 // At the file prompt: the title row and rows 2 to 23 again, the name being typed and the
 // message row as they are.
@@ -55,9 +53,9 @@ void run_menu(Editor& editor) {
 
 std::optional<int> help_page_for_key(platform::KeyWord key) {
     if (platform::key_char(key) != 0) return std::nullopt;
-    const std::uint8_t scan = platform::key_scan(key);
-    if (scan >= scan_f2 && scan <= scan_f8) return scan - scan_f2;
-    if (scan >= scan_shift_f1 && scan <= scan_shift_f8) return first_shifted_page + (scan - scan_shift_f1);
+    const std::uint8_t code = platform::key_scan(key);
+    if (code >= scan::f2 && code <= scan::f8) return code - scan::f2;
+    if (code >= scan::shift_f1 && code <= scan::shift_f8) return first_shifted_page + (code - scan::shift_f1);
     return std::nullopt;
 }
 

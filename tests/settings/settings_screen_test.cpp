@@ -412,12 +412,13 @@ struct Step {
 
 class SettingsSteps : public ::testing::TestWithParam<Step> {};
 
-TEST_P(SettingsSteps, StepWithinTheLimits) {
-    const Step& step = GetParam();
+// Starts a value row at `start`, presses its key, and checks the value column (`width` cells)
+// and the value written to the file by F1.
+template <class StepCase>
+void check_step(const StepCase& step, int width) {
     SettingsRecord record = named("WORK");
     record.*step.field = step.start;
-    test::MachineOptions options = with_file({record}, 1);
-    test::HeadlessMachine m(options);
+    test::HeadlessMachine m(with_file({record}, 1));
     m.write_file("notes.txt", "a\r\n");
     m.start("notes.txt");
     m.press(key::shift_f3);
@@ -425,7 +426,7 @@ TEST_P(SettingsSteps, StepWithinTheLimits) {
     m.press(key::down, step.row - 3);
     m.press(step.key, step.presses);
     if (*step.shown) {
-        EXPECT_EQ(m.text(step.row, 37, 2), step.shown);
+        EXPECT_EQ(m.text(step.row, 37, width), step.shown);
     }
     m.press(key::f1);
     const std::vector<std::uint8_t> bytes = read_settings_file(m);
@@ -434,6 +435,8 @@ TEST_P(SettingsSteps, StepWithinTheLimits) {
     std::copy_n(bytes.begin() + 2, settings_record_size, slot.begin());
     EXPECT_EQ(decode_settings(slot).*step.field, step.expected);
 }
+
+TEST_P(SettingsSteps, StepWithinTheLimits) { check_step(GetParam(), 2); }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, SettingsSteps,
@@ -464,27 +467,7 @@ struct ByteStep {
 
 class SettingsByteSteps : public ::testing::TestWithParam<ByteStep> {};
 
-TEST_P(SettingsByteSteps, StepWithinTheLimits) {
-    const ByteStep& step = GetParam();
-    SettingsRecord record = named("WORK");
-    record.*step.field = step.start;
-    test::HeadlessMachine m(with_file({record}, 1));
-    m.write_file("notes.txt", "a\r\n");
-    m.start("notes.txt");
-    m.press(key::shift_f3);
-    m.press(key::typed('3'));
-    m.press(key::down, step.row - 3);
-    m.press(step.key, step.presses);
-    if (*step.shown) {
-        EXPECT_EQ(m.text(step.row, 37, 3), step.shown);
-    }
-    m.press(key::f1);
-    const std::vector<std::uint8_t> bytes = read_settings_file(m);
-    ASSERT_EQ(bytes.size(), settings_file_size);
-    std::array<std::uint8_t, settings_record_size> slot{};
-    std::copy_n(bytes.begin() + 2, settings_record_size, slot.begin());
-    EXPECT_EQ(decode_settings(slot).*step.field, step.expected);
-}
+TEST_P(SettingsByteSteps, StepWithinTheLimits) { check_step(GetParam(), 3); }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, SettingsByteSteps,
