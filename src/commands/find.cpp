@@ -242,7 +242,8 @@ void change_all(Editor& editor) {
         LineText buffer;
         const LineSubstitution result = substitute_line(fetch(editor, number, buffer), search, longest, changed);
         if (result.substitutions == 0) continue;
-        if (result.too_long) {
+        // A line kept whole is counted with the lines that would grow too long, and skipped.
+        if (result.too_long || is_kept_whole(editor.source, editor.store, number)) {
             too_long = add_counted(too_long, 1);
             continue;
         }
@@ -407,6 +408,7 @@ FoundChange change_found_text(Editor& editor) {
     const int column = true_column(editor);
     const std::span<const std::uint8_t> line(copy.chars.data(), static_cast<std::size_t>(copy.text_end));
     if (!matches_at(line, column, search)) return FoundChange::not_available;
+    if (is_kept_whole(editor.source, editor.store, editor.window.current_line)) return FoundChange::kept_whole;
 
     const int growth = search.replacement_length - search.length;
     if (copy.text_end + growth > editor.file.max_line_length) return FoundChange::too_long;

@@ -34,6 +34,7 @@ void find_extending_range(Editor& editor, bool backward);
 enum class FoundChange : std::uint8_t {
     not_available,  // raw view, no replacement string, or no found text at the cursor
     too_long,       // the line would grow past the maximum line length (highlight removed)
+    kept_whole,     // the line was loaded longer than the longest line and cannot be changed
     changed,        // replaced (or equal strings left as they were): search on as F9 does
 };
 FoundChange change_found_text(Editor& editor);

@@ -93,14 +93,10 @@ void redraw_screen(Editor& editor) {
 }
 
 // Stores copies of lines first..last as new entries at the end of the table, exactly as they
-// read (an expanded line holds no tab, and its characters must survive unchanged).
+// read (a copy of a line unchanged since loading is written back as that line was read).
 StoreFailure store_copies(Editor& editor, std::uint16_t first, std::uint16_t last) {
-    std::array<std::uint8_t, max_line_length> line{};
     for (std::uint32_t n = first; n <= last; ++n) {
-        const int length = editor.store.fetch_line(static_cast<std::uint16_t>(n), line);
-        const StoreFailure failure =
-            editor.store.store_new_line(std::span<const std::uint8_t>(line).first(static_cast<std::size_t>(length)),
-                                        origin_copied);
+        const StoreFailure failure = editor.store.copy_line(static_cast<std::uint16_t>(n), origin_copied);
         if (failure != StoreFailure::none) return failure;
     }
     return StoreFailure::none;

@@ -51,8 +51,8 @@ constexpr std::array<MessageRecord, message_count> message_table = {
     pack_message("File cannot be opened"),
     pack_message("File is empty"),
     pack_message("File holds control characters"),
-    pack_message("Too many lines: file partly loaded"),
-    pack_message("Out of memory: file partly loaded"),
+    pack_message("Too many lines: part shown, rest kept"),
+    pack_message("Out of memory: part shown, rest kept"),
     pack_message("Line limit reached: no more lines"),
     pack_message("Out of memory: no more lines"),
     pack_message("File could not be saved"),
@@ -77,6 +77,8 @@ constexpr std::array<MessageRecord, message_count> message_table = {
     pack_message("Not possible while adding lines"),
     pack_message("Line would be too long"),
     pack_message("No line above to join"),
+    pack_message("Long line kept whole: cannot change"),
+    pack_message("File changed on disk: F8 saves over it"),
     // informational records
     pack_message("Cannot move further right"),
     pack_message("Saving file..."),
@@ -193,7 +195,7 @@ void compose_not_found_message(Editor& editor, std::span<const std::uint8_t> sea
 }
 
 void compose_truncated_message(Editor& editor, std::uint16_t count) {
-    start_composed(editor, truncated).add("Lines truncated: ").add(count).end(end_with_alarm);
+    start_composed(editor, truncated).add("Lines kept whole, cannot change: ").add(count).end(end_with_alarm);
 }
 
 void compose_marks_message(Editor& editor, std::string_view change_words) {

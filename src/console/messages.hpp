@@ -20,8 +20,8 @@ enum class Message : std::uint8_t {
     open_refused,             // the file exists but cannot be opened
     empty_file,               // the file is empty (0 or 1 byte)
     control_byte,             // the file holds control bytes (insert refused, or a seek failed)
-    opening_line_limit,       // the file has more lines than the line table holds: partly loaded
-    opening_memory_limit,     // the file does not fit in memory: partly loaded
+    opening_line_limit,       // the file has more lines than the line table holds: the rest is kept
+    opening_memory_limit,     // the file does not fit in memory: the rest is kept
     adding_line_limit,        // no more lines can be added: the line table is full
     adding_memory_limit,      // no more lines can be added: memory is full
     save_failure,             // the file could not be written
@@ -46,6 +46,8 @@ enum class Message : std::uint8_t {
     not_while_adding,         // a line key while lines are being added
     too_long,                 // the line would be longer than the maximum
     no_line_above,            // Shift+F7 on line 1
+    kept_whole,               // a change to a line loaded longer than the longest line
+    changed_on_disk,          // F8 found the file written by someone else: F8 again saves over it
     // --- informational records ---
     right_limit,              // the cursor cannot move further right
     saving,                   // F8 is saving the text
@@ -65,8 +67,8 @@ enum class Message : std::uint8_t {
     read_only = raw_view_refusal,
 };
 
-inline constexpr int message_count = 48;
-inline constexpr int error_message_count = 34;
+inline constexpr int message_count = 50;
+inline constexpr int error_message_count = 36;
 
 constexpr bool is_error_message(Message message) {
     return static_cast<int>(message) < error_message_count;
@@ -89,7 +91,8 @@ void clear_message(Editor& editor);
 // The composed messages, built at run time; each becomes the pending one (it is not shown).
 // 1: a double quote, the search text cut to 27 characters, a double quote, " not found" (alarm).
 void compose_not_found_message(Editor& editor, std::span<const std::uint8_t> search_text);
-// 2: "Lines truncated: " and the count (alarm).
+// 2: "Lines kept whole, cannot change: " and the count (alarm): lines longer than the longest
+// line were loaded cut, and are written back whole.
 void compose_truncated_message(Editor& editor, std::uint16_t count);
 // 3: "Line " followed by the change words of the line (no alarm).
 void compose_marks_message(Editor& editor, std::string_view change_words);

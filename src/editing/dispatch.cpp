@@ -118,6 +118,7 @@ Outcome change_found_key(Editor& editor, KeyWord) {
     switch (change) {
         case FoundChange::not_available: return Outcome::show(Message::not_available);
         case FoundChange::too_long: return Outcome::show(Message::too_long);
+        case FoundChange::kept_whole: return Outcome::show(Message::kept_whole);
         case FoundChange::changed: break;
     }
     return Outcome::back(HandBack::search_again, platform::key_word(editing::scan::f9, 0));
@@ -142,7 +143,10 @@ Outcome save_key(Editor& editor, KeyWord key) {
     }
     Message result = Message::no_changes;
     bool failed = false;
-    if (editor.window.name_changed) {
+    if (editor.window.name_changed && must_warn_before_saving(editor)) {
+        result = Message::changed_on_disk;
+        failed = true;
+    } else if (editor.window.name_changed) {
         show_message(editor, Message::saving);
         if (!save_file(editor)) {
             result = Message::save_failure;
@@ -204,8 +208,12 @@ Outcome split_join_checks(Editor& editor, KeyWord key) {
     if (!has_lines(editor)) return Outcome::show(Message::end_of_data);
     if (editor.flags.has(Flag::MEMORY_FULL)) return Outcome::show(Message::memory_full);
     if (editor.flags.has(Flag::RAW_VIEW)) return Outcome::show(Message::read_only);
-    if (platform::key_scan(key) == editing::scan::shift_f7 && editor.window.current_line == 1)
-        return Outcome::show(Message::no_line_above);
+    const std::uint16_t line = editor.window.current_line;
+    const bool join = platform::key_scan(key) == editing::scan::shift_f7;
+    if (join && line == 1) return Outcome::show(Message::no_line_above);
+    // Splitting or joining stores new text in the line (the line above, for a join).
+    if (line_kept_whole(editor, line) || (join && line_kept_whole(editor, static_cast<std::uint16_t>(line - 1))))
+        return Outcome::show(Message::kept_whole);
     return Outcome::back(HandBack::structure, key);
 }
 

@@ -50,7 +50,16 @@ bool store_current_line(Editor& editor) {
     return stored;
 }
 
+bool line_kept_whole(const Editor& editor, std::uint16_t line) { return is_kept_whole(editor.source, editor.store, line); }
+
+bool refuse_change_of_kept_line(Editor& editor) {
+    if (editor.flags.has(Flag::ADDING) || !line_kept_whole(editor, editor.window.current_line)) return false;
+    show_message(editor, Message::kept_whole);
+    return true;
+}
+
 void type_character(Editor& editor, std::uint8_t character) {
+    if (refuse_change_of_kept_line(editor)) return;
     switch (editing::put_character(editor.working, true_column(editor), character, editor.console.insert_mode,
                                    editor.file.max_line_length)) {
         case editing::TypeResult::line_full:
@@ -66,6 +75,7 @@ void type_character(Editor& editor, std::uint8_t character) {
 }
 
 void backspace_in_line(Editor& editor) {
+    if (refuse_change_of_kept_line(editor)) return;
     WindowState& window = editor.window;
     if (window.cursor_column > 1)
         --window.cursor_column;
@@ -78,10 +88,12 @@ void backspace_in_line(Editor& editor) {
 }
 
 void delete_in_line(Editor& editor) {
+    if (refuse_change_of_kept_line(editor)) return;
     if (editing::delete_character(editor.working, true_column(editor))) mark_line_changed(editor);
 }
 
 void erase_line_to_end(Editor& editor) {
+    if (refuse_change_of_kept_line(editor)) return;
     if (editing::erase_from(editor.working, true_column(editor))) mark_line_changed(editor);
 }
 

@@ -8,6 +8,7 @@
 #include "files/file_list.hpp"
 #include "files/line_builder.hpp"
 #include "files/path_builder.hpp"
+#include "files/source_text.hpp"
 #include "startup/editor.hpp"
 
 namespace talvek {
@@ -96,8 +97,51 @@ bool read_lines_kept(BuildStop stop, LoadForm form) {
     return form == LoadForm::opening && (stop == BuildStop::table_full || stop == BuildStop::out_of_memory);
 }
 
+// The opening load reads the whole file into the source text, which the save gives back from.
+// False when a read fails; a file that shrank meanwhile is taken as far as it goes.
+bool read_whole_file(Editor& editor, const OpenFile& file) {
+    constexpr std::size_t largest_read = 0xFFFF;
+    auto& bytes = editor.source.bytes;
+    bytes.resize(file.size);
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const std::size_t wanted = std::min(largest_read, bytes.size() - got);
+        const auto read = editor.machine.files.read(file.handle, std::span(bytes).subspan(got, wanted));
+        if (!read) return false;
+        if (*read == 0) break;
+        got += *read;
+    }
+    bytes.resize(got);
+    return true;
+}
+
+// The lines just loaded are the file's lines 1 .. n as read: the store tags them, and the file's
+// form and spans are taken for the save.
+void keep_source(Editor& editor) {
+    SourceText& source = editor.source;
+    index_source_lines(source, editor.load.lines_added, editor.file.max_line_length, dos_text_form);
+    const auto tagged = std::min<std::uint16_t>(editor.load.lines_added, source.lines());
+    editor.store.tag_source_lines(static_cast<std::uint16_t>(editor.store.total_lines() - editor.load.lines_added), tagged, 0);
+}
+
+BuildStop build_opened_file(Editor& editor, const OpenFile& file, std::uint8_t origin, LoadForm form) {
+    if (form == LoadForm::inserting) return build_lines(editor, file.handle, file.size, origin, form);
+    if (!read_whole_file(editor, file)) {
+        clear_source(editor.source);
+        editor.file.pending_message = Message::open_refused;
+        return BuildStop::read_failed;
+    }
+    const BuildStop stop = build_lines(editor, std::span<const std::uint8_t>(editor.source.bytes), origin, form);
+    if (read_lines_kept(stop, form) && !editor.flags.has(Flag::RAW_VIEW))
+        keep_source(editor);
+    else
+        clear_source(editor.source);
+    return stop;
+}
+
 // From now on the text is read as raw records of 72 bytes.
 void switch_to_raw_view(Editor& editor) {
+    clear_source(editor.source);
     editor.store.roll_back_store();
     editor.store.set_longest_line_length(raw_line_length);
     editor.file.max_line_length = raw_line_length;
@@ -119,6 +163,11 @@ std::string_view load_path(const Editor& editor) { return editor.load.path.text(
 
 bool load_file(Editor& editor, LoadForm form) {
     editor.load.name.back() = ' ';
+    if (form == LoadForm::opening) {
+        clear_source(editor.source);
+        editor.source.stamp.reset();
+        editor.source.accepted_stamp.reset();
+    }
     editor.store.take_store_snapshot();
     editor.file.truncated_lines = 0;
     editor.file.pending_message.reset();
@@ -129,13 +178,17 @@ bool load_file(Editor& editor, LoadForm form) {
 
     for (;;) {
         OpenFile file;
+        if (form == LoadForm::opening) {
+            const auto stamp = editor.machine.files.stamp(load_path(editor));
+            if (stamp) editor.source.stamp = *stamp;
+        }
         switch (open_for_reading(editor, form, file)) {
         case OpenOutcome::refused: return false;
         case OpenOutcome::no_file: return form == LoadForm::opening;
         case OpenOutcome::opened: break;
         }
         show_message(editor, Message::loading);
-        const BuildStop stop = build_lines(editor, file.handle, file.size, origin, form);
+        const BuildStop stop = build_opened_file(editor, file, origin, form);
         editor.machine.files.close(file.handle);
         // A byte 00h-08h in the opening load has set RAW_VIEW: the file is read once more, from
         // its start, as raw records (which never stop for such bytes, so this happens once).

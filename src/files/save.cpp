@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "console/current_line.hpp"
@@ -20,7 +21,7 @@ constexpr int tab_width = 8;
 // blank run would reach past that point).
 class LineWriter {
 public:
-    explicit LineWriter(LineBytes out) : out_(out) {}
+    LineWriter(LineBytes out, LineEnd line_end) : out_(out), line_end_(line_end) {}
     bool full() const { return at_ >= longest_text_line; }
     void put(std::uint8_t byte) {
         if (!full()) out_[at_++] = byte;
@@ -31,13 +32,13 @@ public:
         at_ += static_cast<std::size_t>(n);
     }
     std::size_t end_line() {
-        out_[at_++] = 0x0D;
-        out_[at_++] = 0x0A;
+        for (const std::uint8_t b : line_end_) out_[at_++] = b;
         return at_;
     }
 
 private:
     LineBytes out_;
+    LineEnd line_end_;
     std::size_t at_ = 0;
 };
 
@@ -66,7 +67,7 @@ void put_blank_unit(int n, bool quoted, int& column, LineWriter& out) {
 // line writer's do, so a line is cut at the same byte in either walk.
 class BulkLineWriter {
 public:
-    explicit BulkLineWriter(LineBytes out) : out_(out.data()) {}
+    BulkLineWriter(LineBytes out, LineEnd line_end) : out_(out.data()), line_end_(line_end) {}
     bool full() const { return at_ >= longest_text_line; }
     std::size_t copy(const std::uint8_t* from, std::size_t count) {
         count = std::min(count, room());
@@ -83,8 +84,9 @@ public:
         at_ += count;
     }
     std::size_t end_line() {
-        out_[at_++] = 0x0D;
-        out_[at_++] = 0x0A;
+        out_[at_] = line_end_[0];
+        if (line_end_.size() > 1) out_[at_ + 1] = line_end_[1];
+        at_ += line_end_.size();
         return at_;
     }
 
@@ -106,12 +108,13 @@ private:
     }
 
     std::uint8_t* out_;
+    LineEnd line_end_;
     std::size_t at_ = 0;
 };
 
 class PlainSink {
 public:
-    explicit PlainSink(LineBytes out) : out_(out) {}
+    PlainSink(LineBytes out, LineEnd line_end) : out_(out, line_end) {}
     bool full() const { return out_.full(); }
     void characters(const std::uint8_t* from, std::size_t count) { out_.copy(from, count); }
     void character(std::uint8_t c) { out_.put(c); }
@@ -124,7 +127,7 @@ private:
 
 class TabbedSink {
 public:
-    explicit TabbedSink(LineBytes out) : out_(out) {}
+    TabbedSink(LineBytes out, LineEnd line_end) : out_(out, line_end) {}
     bool full() const { return out_.full(); }
     void characters(const std::uint8_t* from, std::size_t count) {
         count = out_.copy(from, count);
@@ -171,17 +174,18 @@ private:
 };
 
 template <class Sink>
-std::size_t form_in_bulk(const ReadOnlyTextBlocks& blocks, std::uint8_t block, std::uint16_t offset, LineBytes bytes) {
-    Sink sink(bytes);
+std::size_t form_in_bulk(const ReadOnlyTextBlocks& blocks, std::uint8_t block, std::uint16_t offset, LineBytes bytes,
+                         LineEnd line_end) {
+    Sink sink(bytes, line_end);
     expand_stored_text(blocks, block, offset, sink);
     return sink.end_line();
 }
 
-template <std::size_t (*form)(StoredTextReader, LineBytes)>
+template <std::size_t (*form)(StoredTextReader, LineBytes, LineEnd)>
 void append_formed(StoredTextReader line, std::vector<std::uint8_t>& out) {
     const std::size_t start = out.size();
     out.resize(start + longest_saved_line);
-    const std::size_t length = form(line, LineBytes(out.data() + start, longest_saved_line));
+    const std::size_t length = form(line, LineBytes(out.data() + start, longest_saved_line), cr_lf);
     out.resize(start + length);
 }
 
@@ -225,10 +229,35 @@ bool write_text(const Editor& editor, SaveOutput& output) {
         }
         return output.finish();
     }
+    if (editor.source.active) return output.add_lines_with_source(store, total, editor.source) && output.finish();
     return output.add_stored_lines(store, total) && output.finish();
 }
 
+// The form lines written from the store take: the file's own, or the DOS form for a new text;
+// blank runs as tabs also when the settings ask for it.
+TextForm form_for_save(const Editor& editor) {
+    TextForm form = editor.source.active ? editor.source.form : dos_text_form;
+    if (editor.settings.blanks_to_tabs == 1) form.tabs = true;
+    return form;
+}
+
+std::optional<platform::FileStamp> stamp_of(platform::FileSystem& files, std::string_view path) {
+    const auto stamp = files.stamp(path);
+    if (!stamp) return std::nullopt;
+    return *stamp;
+}
+
 }  // namespace
+
+bool must_warn_before_saving(Editor& editor) {
+    SourceText& source = editor.source;
+    const auto now = editor.machine.files.stamp(save_path(editor));
+    if (!now) return false;  // gone (saved again as a new file), or a service that cannot tell
+    if (source.stamp && *now == *source.stamp) return false;
+    if (source.accepted_stamp && *now == *source.accepted_stamp) return false;
+    source.accepted_stamp = *now;
+    return true;
+}
 
 std::string backup_name(std::string_view save_path) {
     const std::size_t name_start = save_path.find_last_of("\\:/");
@@ -239,8 +268,8 @@ std::string backup_name(std::string_view save_path) {
     return backup;
 }
 
-std::size_t form_plain_line(StoredTextReader line, LineBytes bytes) {
-    LineWriter out(bytes);
+std::size_t form_plain_line(StoredTextReader line, LineBytes bytes, LineEnd line_end) {
+    LineWriter out(bytes, line_end);
     StoredUnit unit;
     while (!out.full() && line.next(unit)) {
         if (unit.is_run()) {
@@ -252,8 +281,8 @@ std::size_t form_plain_line(StoredTextReader line, LineBytes bytes) {
     return out.end_line();
 }
 
-std::size_t form_tabbed_line(StoredTextReader line, LineBytes bytes) {
-    LineWriter out(bytes);
+std::size_t form_tabbed_line(StoredTextReader line, LineBytes bytes, LineEnd line_end) {
+    LineWriter out(bytes, line_end);
     int column = 0;
     std::uint8_t open_quote = 0;
     StoredUnit unit;
@@ -277,8 +306,9 @@ std::size_t form_tabbed_line(StoredTextReader line, LineBytes bytes) {
 }
 
 std::size_t form_stored_line(const ReadOnlyTextBlocks& blocks, std::uint8_t block, std::uint16_t offset, bool tabs,
-                             LineBytes out) {
-    return tabs ? form_in_bulk<TabbedSink>(blocks, block, offset, out) : form_in_bulk<PlainSink>(blocks, block, offset, out);
+                             LineBytes out, LineEnd line_end) {
+    return tabs ? form_in_bulk<TabbedSink>(blocks, block, offset, out, line_end)
+                : form_in_bulk<PlainSink>(blocks, block, offset, out, line_end);
 }
 
 void append_plain_line(StoredTextReader line, std::vector<std::uint8_t>& out) {
@@ -290,22 +320,76 @@ void append_tabbed_line(StoredTextReader line, std::vector<std::uint8_t>& out) {
 }
 
 SaveOutput::SaveOutput(platform::FileSystem& files, platform::FileHandle handle, bool tabs)
-    : files_(files), handle_(handle), tabs_(tabs) {}
+    : files_(files), handle_(handle), form_(dos_text_form) {
+    form_.tabs = tabs;
+}
+
+SaveOutput::SaveOutput(platform::FileSystem& files, platform::FileHandle handle, const TextForm& form)
+    : files_(files), handle_(handle), form_(form) {}
 
 bool SaveOutput::add_line(StoredTextReader line) {
     if (!ok_) return false;
     const LineBytes room(buffer_.data() + size_, longest_saved_line);
-    return line_added(tabs_ ? form_tabbed_line(line, room) : form_plain_line(line, room));
+    const LineEnd end = form_.line_end_bytes();
+    return line_added(form_.tabs ? form_tabbed_line(line, room, end) : form_plain_line(line, room, end));
 }
 
 bool SaveOutput::add_stored_line(const ReadOnlyTextBlocks& blocks, std::uint8_t block, std::uint16_t offset) {
     if (!ok_) return false;
     const LineBytes room(buffer_.data() + size_, longest_saved_line);
-    return line_added(form_stored_line(blocks, block, offset, tabs_, room));
+    return line_added(form_stored_line(blocks, block, offset, form_.tabs, room, form_.line_end_bytes()));
 }
 
 bool SaveOutput::add_stored_lines(const LineStore& store, int count) {
-    return tabs_ ? add_lines_as<TabbedSink>(store, count) : add_lines_as<PlainSink>(store, count);
+    return form_.tabs ? add_lines_as<TabbedSink>(store, count) : add_lines_as<PlainSink>(store, count);
+}
+
+// Lines read one after another and still unchanged go out as one stretch of the file's bytes.
+bool SaveOutput::add_lines_with_source(const LineStore& store, int count, const SourceText& source) {
+    const ReadOnlyTextBlocks blocks = text_blocks_of(store);
+    const SourceLine read_lines = source.lines();
+    for (int index = 0; index < count && ok_;) {
+        const SourceLine first = store.source_line(static_cast<std::uint16_t>(index));
+        if (first >= read_lines) {
+            const LineEntry entry = store.entry(static_cast<std::uint16_t>(index));
+            add_stored_line(blocks, entry.block, entry.offset);
+            ++index;
+            continue;
+        }
+        SourceLine last = first;
+        int next = index + 1;
+        while (next < count && last + 1 < read_lines && store.source_line(static_cast<std::uint16_t>(next)) == last + 1) {
+            ++last;
+            ++next;
+        }
+        add_bytes(source.line_bytes(first, last));
+        // Only the file's last line can lack a line end; it gets one once a line follows it.
+        const bool ends_file = next == count && !source.partly_loaded;
+        if (!ends_file && !source.has_line_end(last)) add_bytes(form_.line_end_bytes());
+        index = next;
+    }
+    return add_bytes(source.after_lines());
+}
+
+bool SaveOutput::add_bytes(std::span<const std::uint8_t> bytes) {
+    if (!ok_) return false;
+    if (size_ + bytes.size() <= save_flush_threshold) {
+        if (!bytes.empty()) std::memcpy(buffer_.data() + size_, bytes.data(), bytes.size());
+        size_ += bytes.size();
+        return true;
+    }
+    if (size_ > 0 && !write_buffer()) return false;
+    constexpr std::size_t largest_write = 0xFFFF;
+    while (!bytes.empty()) {
+        const std::span<const std::uint8_t> piece = bytes.first(std::min(bytes.size(), largest_write));
+        const auto written = files_.write(handle_, piece);
+        if (!written || *written != piece.size()) {
+            ok_ = false;
+            return false;
+        }
+        bytes = bytes.subspan(piece.size());
+    }
+    return true;
 }
 
 template <class Sink>
@@ -318,7 +402,7 @@ bool SaveOutput::add_lines_as(const LineStore& store, int count) {
         const LineEntry entry = next;
         if (index + 1 < count) next = store.entry(static_cast<std::uint16_t>(index + 1));
         const LineBytes room(buffer_.data() + size_, longest_saved_line);
-        if (!line_added(form_in_bulk<Sink>(blocks, entry.block, entry.offset, room))) return false;
+        if (!line_added(form_in_bulk<Sink>(blocks, entry.block, entry.offset, room, form_.line_end_bytes()))) return false;
     }
     return ok_;
 }
@@ -331,8 +415,8 @@ bool SaveOutput::line_added(std::size_t length) {
 
 bool SaveOutput::finish() {
     if (!ok_) return false;
-    buffer_[size_++] = ctrl_z;
-    return write_buffer();
+    if (form_.closing_ctrl_z) buffer_[size_++] = ctrl_z;
+    return size_ == 0 || write_buffer();
 }
 
 bool SaveOutput::write_buffer() {
@@ -354,7 +438,7 @@ bool save_file(Editor& editor) {
     auto replacement = files.create_replacement(path);
     if (!replacement) return false;
 
-    SaveOutput output(files, *replacement, editor.settings.blanks_to_tabs == 1);
+    SaveOutput output(files, *replacement, form_for_save(editor));
     bool saved = write_text(editor, output);
     if (saved) saved = files.commit_replacement(*replacement, backup) == platform::DosError::none;
     if (!saved) {
@@ -362,6 +446,8 @@ bool save_file(Editor& editor) {
     } else {
         if (!stale_backup.empty()) files.remove(stale_backup);
         editor.file.backup_made = true;
+        editor.source.stamp = stamp_of(files, path);
+        editor.source.accepted_stamp.reset();
     }
 
     fetch_current_line(editor);

@@ -1,6 +1,10 @@
 #pragma once
-// Writing the text back to its file as DOS text: CR LF after every line, one Ctrl-Z at the end,
-// blank runs optionally as tabs, and at the first save a ".BKP" backup of the file as it was.
+// Writing the text back to its file, and at the first save a ".BKP" backup of the file as it was.
+// A line still holding the text it was read with is written as the bytes it was read from, and
+// the unloaded rest of a file too large for the store follows the text as it was read. Lines
+// the store writes take the file's form (its first line end, tabs when it held one); a text
+// without a file as read is written as DOS text: CR LF after every line, one Ctrl-Z at the end,
+// blank runs as tabs when the settings ask for it.
 //
 // The file is never put at risk: the new text goes to a replacement file beside it, and only a
 // replacement written completely takes the file's place (keeping the old file as the backup when
@@ -12,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/source_text.hpp"
 #include "platform/files.hpp"
 #include "text/stored_expand.hpp"
 #include "text/stored_form.hpp"
@@ -24,6 +29,11 @@ struct Editor;
 // saved or the save-failure message from the result. False when the replacement could not be
 // created, a write failed or stopped short, or it could not be put in place.
 bool save_file(Editor& editor);
+
+// Whether the file was written by someone else since it was read or last saved (or made, for a
+// new text) and the user has not yet been told: the first F8 then saves nothing and the next
+// one saves over it (unless it changes once more). A file deleted meanwhile is simply saved.
+bool must_warn_before_saving(Editor& editor);
 
 // The backup path of a save path: the extension of its file name (from the dot on) becomes
 // ".BKP"; a file name without a dot gets ".BKP" appended. Dots in directories do not count.
@@ -39,23 +49,28 @@ inline constexpr std::size_t save_flush_threshold = 7000;
 void append_plain_line(StoredTextReader line, std::vector<std::uint8_t>& out);
 void append_tabbed_line(StoredTextReader line, std::vector<std::uint8_t>& out);
 
-// The most bytes one saved line takes in either form, its CR LF included (the tab form is never
-// longer than the plain one).
+// The most bytes one saved line takes in either form, its line end included (the tab form is
+// never longer than the plain one).
 inline constexpr std::size_t longest_saved_line = longest_text_line + 2;
 using LineBytes = std::span<std::uint8_t, longest_saved_line>;
-// The same forms into a fixed room; the bytes written are returned.
-std::size_t form_plain_line(StoredTextReader line, LineBytes out);
-std::size_t form_tabbed_line(StoredTextReader line, LineBytes out);
+using LineEnd = std::span<const std::uint8_t>;  // one or two bytes
+inline constexpr std::array<std::uint8_t, 2> cr_lf{0x0D, 0x0A};
+// The same forms into a fixed room, ended with `line_end`; the bytes written are returned.
+std::size_t form_plain_line(StoredTextReader line, LineBytes out, LineEnd line_end = cr_lf);
+std::size_t form_tabbed_line(StoredTextReader line, LineBytes out, LineEnd line_end = cr_lf);
 // The same forms of the stored text starting in `block` at `offset`, walked in bulk: byte for
 // byte what the forms above write for a reader over the same text.
 std::size_t form_stored_line(const ReadOnlyTextBlocks& blocks, std::uint8_t block, std::uint16_t offset, bool tabs,
-                             LineBytes out);
+                             LineBytes out, LineEnd line_end = cr_lf);
 
 // Collects the written lines and hands them to the file in pieces: the buffer is written out
-// after the line that takes it past 7,000 bytes, and at the end with the Ctrl-Z.
+// after the line that takes it past 7,000 bytes, and at the end with the Ctrl-Z (when the form
+// has one).
 class SaveOutput {
 public:
+    // The DOS form, blank runs as tabs or not.
     SaveOutput(platform::FileSystem& files, platform::FileHandle handle, bool tabs);
+    SaveOutput(platform::FileSystem& files, platform::FileHandle handle, const TextForm& form);
 
     // Adds one line; false once any write has failed (later lines are then ignored).
     bool add_line(StoredTextReader line);
@@ -63,7 +78,12 @@ public:
     bool add_stored_line(const ReadOnlyTextBlocks& blocks, std::uint8_t block, std::uint16_t offset);
     // Adds lines 1 to `count` of the store in its normal (not raw) view, walked in bulk.
     bool add_stored_lines(const LineStore& store, int count);
-    // Adds the Ctrl-Z and writes what is left.
+    // Adds lines 1 to `count`: those holding the text they were read with as the bytes of
+    // `source`, the others in the form; then the bytes after the last line read.
+    bool add_lines_with_source(const LineStore& store, int count, const SourceText& source);
+    // Adds bytes as they are.
+    bool add_bytes(std::span<const std::uint8_t> bytes);
+    // Adds the Ctrl-Z (when the form has one) and writes what is left.
     bool finish();
     bool ok() const { return ok_; }
 
@@ -75,7 +95,7 @@ private:
 
     platform::FileSystem& files_;
     platform::FileHandle handle_;
-    bool tabs_;
+    TextForm form_;
     bool ok_ = true;
     std::array<std::uint8_t, save_flush_threshold + longest_saved_line + 1> buffer_{};
     std::size_t size_ = 0;

@@ -827,4 +827,14 @@ void HostFileSystem::abandon_replacement(platform::FileHandle handle) {
     state_->open_files.erase(handle);
 }
 
+platform::Result<platform::FileStamp> HostFileSystem::stamp(std::string_view path) {
+    auto location = state_->locate(path);
+    if (!location) return location.error();
+    if (location->leaf_dos.empty() || !location->leaf) return DosError::file_not_found;
+    const struct stat& st = location->leaf->st;
+    return platform::FileStamp{static_cast<std::uint64_t>(st.st_size),
+                               static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec,
+                               static_cast<std::uint64_t>(st.st_ino), static_cast<std::uint64_t>(st.st_dev)};
+}
+
 }  // namespace talvek::host

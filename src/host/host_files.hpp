@@ -45,6 +45,7 @@ public:
     // the file and its backup are as they were.
     platform::DosError commit_replacement(platform::FileHandle handle, std::string_view backup_path) override;
     void abandon_replacement(platform::FileHandle handle) override;
+    platform::Result<platform::FileStamp> stamp(std::string_view path) override;
 
 private:
     struct State;

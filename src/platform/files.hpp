@@ -33,6 +33,16 @@ struct FoundFile {
     std::string name;  // "NAME.EXT", at most 12 characters
 };
 
+// What tells a file apart from itself at another moment: a save compares the file's stamp with
+// the one it had when it was read, to learn whether someone else has written it meanwhile.
+struct FileStamp {
+    std::uint64_t size = 0;
+    std::int64_t modified_ns = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t device = 0;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
@@ -66,6 +76,13 @@ public:
     virtual Result<FileHandle> create_replacement(std::string_view path) = 0;
     virtual DosError commit_replacement(FileHandle handle, std::string_view backup_path) = 0;
     virtual void abandon_replacement(FileHandle handle) = 0;
+
+    // The stamp of the file at `path` (file_not_found when there is none). A file service that
+    // cannot tell answers invalid_function, and the file is then taken as unchanged.
+    virtual Result<FileStamp> stamp(std::string_view path) {
+        (void)path;
+        return DosError::invalid_function;
+    }
 };
 
 }  // namespace talvek::platform

@@ -8,6 +8,7 @@
 #include "editing/adding_state.hpp"
 #include "files/load_state.hpp"
 #include "files/print_state.hpp"
+#include "files/source_text.hpp"
 #include "platform/machine.hpp"
 #include "settings/settings_record.hpp"
 #include "settings/settings_screen.hpp"
@@ -37,6 +38,7 @@ struct Editor {
     WorkingCopy working{};
     LineStore store{machine.memory, flags};
     LoadState load{};
+    SourceText source{};
     PrintState print{};
     SearchState search{};
     AddingState adding{};

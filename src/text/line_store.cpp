@@ -80,7 +80,23 @@ void LineStore::write_entry(std::uint16_t index, const LineEntry& entry) {
 void LineStore::copy_entry(std::uint16_t from, std::uint16_t to) {
     const std::uint8_t* source = entry_at(from);
     std::uint8_t* destination = entry_at(to);
-    if (source != nullptr && destination != nullptr) std::memcpy(destination, source, entry_bytes);
+    if (source != nullptr && destination != nullptr) {
+        std::memcpy(destination, source, entry_bytes);
+        sources_[to] = sources_[from];
+    }
+}
+
+void LineStore::tag_source_lines(std::uint16_t first, std::uint16_t count, SourceLine first_source) {
+    for (std::uint32_t k = 0; k < count && first + k < static_cast<std::uint32_t>(most_entries); ++k)
+        sources_[first + k] = static_cast<SourceLine>(first_source + k);
+}
+
+StoreFailure LineStore::copy_line(std::uint16_t line, std::uint8_t origin) {
+    std::array<std::uint8_t, longest_text_line> text{};
+    const int length = fetch_line(line, text);
+    const StoreFailure failure = store_new_line(std::span<const std::uint8_t>(text).first(static_cast<std::size_t>(length)), origin);
+    if (failure == StoreFailure::none) sources_[entry_count_ - 1u] = source_line(static_cast<std::uint16_t>(line - 1));
+    return failure;
 }
 
 LineMarks LineStore::line_marks(std::uint16_t line) const {
@@ -200,6 +216,7 @@ StoreFailure LineStore::add_entry(const LineEntry& entry) {
     if (entry_count_ >= most_entries) return StoreFailure::table_full;
     if (take_table_blocks_through(entry_count_) != StoreFailure::none) return StoreFailure::out_of_memory;
     write_entry(entry_count_, entry);
+    sources_[entry_count_] = no_source_line;
     ++entry_count_;
     return StoreFailure::none;
 }
@@ -259,6 +276,7 @@ LineAppender LineStore::start_appending(std::size_t longest) {
 
 void LineStore::finish_appending(const LineAppender& appender) {
     if (appender.added_ == 0) return;
+    std::fill_n(sources_.begin() + entry_count_, appender.added_, no_source_line);
     fill_offset_ = static_cast<std::uint32_t>(appender.text_ - appender.block_start_);
     entry_count_ = static_cast<std::uint16_t>(entry_count_ + appender.added_);
 }
@@ -300,6 +318,7 @@ StoreFailure LineStore::replace_line(std::uint16_t line, std::span<const std::ui
     const std::span<const std::uint8_t> text = storable(characters);
     set_line_mark(line, alteration_changed);
     const auto index = static_cast<std::uint16_t>(line - 1);
+    sources_[index] = no_source_line;
     LineEntry changed = entry(index);
 
     std::array<std::uint8_t, longest_encoding> buffer;
@@ -414,12 +433,16 @@ std::uint16_t LineStore::set_aside_range(std::uint16_t first, std::uint16_t coun
     const std::uint32_t start = first - 1u;
     for (std::uint32_t remaining = count; remaining > 0;) {
         const std::uint32_t chunk = std::min<std::uint32_t>(remaining, chunk_entries);
-        for (std::uint32_t k = 0; k < chunk; ++k)
+        for (std::uint32_t k = 0; k < chunk; ++k) {
             std::memcpy(scratch_.data() + k * entry_bytes, entry_at(static_cast<std::uint16_t>(start + k)), entry_bytes);
+            scratch_sources_[k] = sources_[start + k];
+        }
         move_entries_down(static_cast<std::uint16_t>(start + chunk), static_cast<std::uint16_t>(start),
                           static_cast<std::uint16_t>(end - start - chunk));
-        for (std::uint32_t k = 0; k < chunk; ++k)
+        for (std::uint32_t k = 0; k < chunk; ++k) {
             std::memcpy(entry_at(static_cast<std::uint16_t>(end - chunk + k)), scratch_.data() + k * entry_bytes, entry_bytes);
+            sources_[end - chunk + k] = scratch_sources_[k];
+        }
         remaining -= chunk;
     }
     return count;
@@ -434,11 +457,15 @@ std::uint16_t LineStore::bring_back_tail(std::uint16_t position, std::uint16_t c
     std::uint32_t place = position;
     for (std::uint32_t remaining = count; remaining > 0;) {
         const std::uint32_t chunk = std::min<std::uint32_t>(remaining, chunk_entries);
-        for (std::uint32_t k = 0; k < chunk; ++k)
+        for (std::uint32_t k = 0; k < chunk; ++k) {
             std::memcpy(scratch_.data() + k * entry_bytes, entry_at(static_cast<std::uint16_t>(start + k)), entry_bytes);
+            scratch_sources_[k] = sources_[start + k];
+        }
         move_entries_up(start, start - place + 1, chunk);
-        for (std::uint32_t k = 0; k < chunk; ++k)
+        for (std::uint32_t k = 0; k < chunk; ++k) {
             std::memcpy(entry_at(static_cast<std::uint16_t>(place - 1 + k)), scratch_.data() + k * entry_bytes, entry_bytes);
+            sources_[place - 1 + k] = scratch_sources_[k];
+        }
         start += chunk;
         place += chunk;
         remaining -= chunk;

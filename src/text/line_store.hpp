@@ -58,6 +58,10 @@ inline constexpr int chunk_entries = 3000;
 inline constexpr int scratch_bytes = 9000;
 }  // namespace store_limits
 
+// Which line of the file as read an entry still holds unchanged (see LineStore::source_line).
+using SourceLine = std::uint16_t;
+inline constexpr SourceLine no_source_line = 0xFFFF;
+
 // Where an entry lies: its table block slot and byte position there.
 struct EntryLocation {
     std::uint8_t slot = 0;
@@ -189,6 +193,7 @@ public:
         entry[0] = static_cast<std::uint8_t>((origin & 3) << 6 | (entry_block & 0x0F));
         entry[1] = static_cast<std::uint8_t>(entry_offset & 0xFF);
         entry[2] = static_cast<std::uint8_t>(entry_offset >> 8);
+        sources_[entry_count_] = no_source_line;
         ++entry_count_;
         fill_offset_ += stored_bytes;
         return StoreFailure::none;
@@ -197,6 +202,19 @@ public:
     // Lines whose stored form takes at most `longest` bytes, appended in one go.
     LineAppender start_appending(std::size_t longest);
     void finish_appending(const LineAppender& appender);
+
+    // Every entry knows which line of the file as read it holds, as long as its text is the text
+    // that was read: the loader tags the lines it read, the tag travels with the entry through
+    // every move, set-aside and restore, a copy takes it along (copy_line), and every store of
+    // new text (replace_line, a new line) drops it. The save writes a tagged line back as the
+    // bytes it was read from. Entry indexes are 0-based.
+    SourceLine source_line(std::uint16_t index) const {
+        return index < entry_count_ ? sources_[index] : no_source_line;
+    }
+    // Entries first .. first + count - 1 hold source lines first_source, first_source + 1, ...
+    void tag_source_lines(std::uint16_t first, std::uint16_t count, SourceLine first_source);
+    // Stores a copy of the line as a new entry, with the line's source tag.
+    StoreFailure copy_line(std::uint16_t line, std::uint8_t origin);
 
     LineMarks line_marks(std::uint16_t line) const;
     void set_line_mark(std::uint16_t line, std::uint8_t alteration_bits);
@@ -295,6 +313,9 @@ private:
     int longest_line_ = 0;
     StoreSnapshot snapshot_{};
     std::array<std::uint8_t, store_limits::scratch_bytes> scratch_{};
+    std::array<SourceLine, store_limits::chunk_entries> scratch_sources_{};
+    // The source tag of every entry (held beside the table, outside the machine's memory).
+    std::vector<SourceLine> sources_ = std::vector<SourceLine>(store_limits::most_entries, no_source_line);
 };
 
 }  // namespace talvek

@@ -279,7 +279,7 @@ TEST_F(Find, F10ChangesTheFoundTextAndFindsTheNextOne) {
     EXPECT_EQ(m.text(2, 7, 8), "xyz xyz ");
     EXPECT_NE(message_area().find("\"ab\" not found"), std::string::npos);
     m.press(key::f8);
-    EXPECT_EQ(m.file("notes.txt"), "xyz xyz\r\n\x1a");
+    EXPECT_EQ(m.file("notes.txt"), "xyz xyz\r\n");
 }
 
 TEST_F(Find, F10GrowingTheTextAtTheRightEdgeScrollsTheWindow) {
@@ -292,7 +292,7 @@ TEST_F(Find, F10GrowingTheTextAtTheRightEdgeScrollsTheWindow) {
     EXPECT_EQ(m.cursor(), (platform::CursorPosition{2, 7 + 72}));
     EXPECT_EQ(m.text(2, 74, 6), "..abcd") << "text column 2 on the first window column";
     m.press(key::f8);
-    EXPECT_EQ(m.file("notes.txt"), repeated('.', 70) + "abcde\r\n\x1a");
+    EXPECT_EQ(m.file("notes.txt"), repeated('.', 70) + "abcde\r\n");
 }
 
 TEST_F(Find, ALineStoredBelowTheLastFindIsSearchedBeforeWrapping) {
@@ -317,7 +317,7 @@ TEST_F(Find, F10WithAShorterOrEmptyReplacementClosesTheLineUp) {
     m.press(key::f10);
     EXPECT_EQ(m.text(2, 7, 16), "onetwothree     ");
     m.press(key::f8);
-    EXPECT_EQ(m.file("notes.txt"), "onetwothree\r\n\x1a");
+    EXPECT_EQ(m.file("notes.txt"), "onetwothree\r\n");
 }
 
 TEST_F(Find, F10WithEqualStringsLeavesTheTextUnchangedButSearchesOn) {
@@ -375,7 +375,7 @@ TEST_P(ChangeAll, ReplacesEveryOccurrenceAndCountsThem) {
     EXPECT_EQ(m.cursor(), (platform::CursorPosition{1, 9})) << "the cursor stays in the cleared field";
     EXPECT_EQ(m.text(1, 9, 10), repeated(' ', 10));
     m.press(key::f8);
-    EXPECT_EQ(m.file("notes.txt"), std::string(c.saved) + "\x1a");
+    EXPECT_EQ(m.file("notes.txt"), std::string(c.saved));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -409,7 +409,7 @@ TEST_F(Find, ChangeAllNeverCutsALine) {
     EXPECT_NE(message_area().find("Substitutions: 2 Too long: 1"), std::string::npos) << message_area();
     EXPECT_EQ(m.alarms(), alarms + 1);
     m.press(key::f8);
-    EXPECT_EQ(m.file("notes.txt"), repeated('x', 1000) + repeated('a', 24) + "\r\nbbbb\r\n\x1a");
+    EXPECT_EQ(m.file("notes.txt"), repeated('x', 1000) + repeated('a', 24) + "\r\nbbbb\r\n");
 }
 
 TEST_F(Find, ChangeAllUpToTheLongestLineIsMade) {
@@ -417,7 +417,7 @@ TEST_F(Find, ChangeAllUpToTheLongestLineIsMade) {
     command("f a bb all");
     EXPECT_NE(message_area().find("Substitutions: 12"), std::string::npos) << message_area();
     m.press(key::f8);
-    EXPECT_EQ(m.file("notes.txt"), repeated('x', 1000) + repeated('b', 24) + "\r\n\x1a");
+    EXPECT_EQ(m.file("notes.txt"), repeated('x', 1000) + repeated('b', 24) + "\r\n");
 }
 
 TEST_F(Find, AFindCommandGoesToTheRecallBuffer) {
@@ -533,7 +533,7 @@ TEST_F(FindInSmallMemory, ChangeAllRunningOutOfMemoryKeepsEveryLineWholeAndSaysH
     std::string expected;
     for (int i = 0; i < 500; ++i)
         expected += (i < changed_lines ? std::string(200, 'b') : std::string(100, 'a')) + "\r\n";
-    EXPECT_EQ(m.file("big.txt"), expected + "\x1a");
+    EXPECT_EQ(m.file("big.txt"), expected);
 }
 
 

@@ -20,10 +20,11 @@ std::string numbered_lines(int count, const std::string& word = "line ") {
 }
 
 // The saved form of the given lines.
+// The file's form: its lines end with CR LF, and it had no closing Ctrl-Z.
 std::string saved(const std::vector<std::string>& lines) {
     std::string bytes;
     for (const std::string& line : lines) bytes += line + "\r\n";
-    return bytes + "\x1a";
+    return bytes;
 }
 
 class LineOperations : public testing::Test {
@@ -111,7 +112,7 @@ TEST_F(LineOperations, DeletingTheLastLinesLeavesTheNewLastLineCurrentAndDeletin
     EXPECT_EQ(total_field(), "TOTAL LINES: 0    ");
     EXPECT_EQ(m.text(24, 65, 7), "L 0    ");
     EXPECT_EQ(message(), "Lines deleted: 3");
-    EXPECT_EQ(save_and_read(), "\x1a");
+    EXPECT_EQ(save_and_read(), "");
 }
 
 // --- m ---
@@ -281,7 +282,7 @@ TEST_F(LineOperations, RestoringADeletionMadeBeforeTheSaveMarksTheTextChanged) {
     EXPECT_FALSE(name_shows_changed()) << "the deletion after the save is undone";
     m.press(key::shift_f4);
     EXPECT_TRUE(name_shows_changed()) << "line 1 was deleted in the saved file";
-    EXPECT_EQ(save_and_read(), numbered_lines(5) + "\x1a");
+    EXPECT_EQ(save_and_read(), numbered_lines(5));
 }
 
 TEST_F(LineOperations, TwentyOneDeletionsKeepOnlyTheNewestTwentyForRestoring) {
@@ -534,7 +535,7 @@ TEST_F(LineOperations, ACopiedLineKeepsEveryCharacterEvenALeadingCtrlZ) {
     m.press(key::enter);
     m.press(key::del);  // the line now starts with Ctrl-Z
     m.press(key::f5);
-    EXPECT_EQ(save_and_read(), "\x1ay\r\n\x1ay\r\n\x1a");
+    EXPECT_EQ(save_and_read(), "\x1ay\r\n\x1ay\r\n");
 }
 
 TEST_F(LineOperations, MovingDownToALineScrolledToKeepsTheMovedLinesInView) {
@@ -598,7 +599,7 @@ TEST_F(LineOperationsOutOfMemory, ACopyThatRunsOutOfMemoryLeavesNothingBehind) {
     EXPECT_EQ(message(), "Lines copied: 3");
     EXPECT_EQ(total_field(), "TOTAL LINES: 63   ");
     const std::string first_three = text.substr(0, 3 * 1002);
-    EXPECT_EQ(save_and_read(), text.substr(0, 3 * 1002) + first_three + text.substr(3 * 1002) + "\x1a");
+    EXPECT_EQ(save_and_read(), text.substr(0, 3 * 1002) + first_three + text.substr(3 * 1002));
 }
 
 TEST_F(LineOperationsOutOfMemory, AnInsertThatRunsOutOfMemoryLeavesTheTextIntact) {
@@ -613,7 +614,7 @@ TEST_F(LineOperationsOutOfMemory, AnInsertThatRunsOutOfMemoryLeavesTheTextIntact
     m.write_file("small.txt", long_lines(2, 'b'));
     command("i small.txt");
     EXPECT_EQ(message(), "Lines inserted: 2") << "the failed insert gave its room back";
-    EXPECT_EQ(save_and_read(), long_lines(2, 'b') + text + "\x1a");
+    EXPECT_EQ(save_and_read(), long_lines(2, 'b') + text);
 }
 
 TEST_F(LineOperationsOutOfMemory, F5WithoutRoomReportsMemoryFullAndLaterCopiesAreRefused) {

@@ -121,8 +121,8 @@ TEST_F(Console, ComposedMessagesAreCentredAndKeepTheRowColours) {
     draw_message_row();
     compose_truncated_message(editor, 12345);
     show_pending_message(editor);
-    EXPECT_EQ(machine.text(24, 29, 22), "Lines truncated: 12345");
-    EXPECT_EQ(machine.text(24, 28, 1), " ");
+    EXPECT_EQ(machine.text(24, 21, 38), "Lines kept whole, cannot change: 12345");
+    EXPECT_EQ(machine.text(24, 20, 1), " ");
     EXPECT_EQ(machine.alarms(), 2);
 }
 

@@ -107,7 +107,7 @@ TEST_F(Adding, F6InTheMiddleOpensBeforeTheCurrentLineUnderTheNearestWordAbove) {
     EXPECT_EQ(m.cursor(), at(5, 9)) << "Tab goes to the next word start above";
     m.type("new");
     m.press(key::esc);
-    EXPECT_EQ(saved(), "one\r\n    two words\r\n\r\n        new\r\nfour\r\nfive\r\n\x1a");
+    EXPECT_EQ(saved(), "one\r\n    two words\r\n\r\n        new\r\nfour\r\nfive\r\n");
 }
 
 TEST_F(Adding, ShiftF6OnTheLastLineAddsAtTheEnd) {
@@ -123,7 +123,7 @@ TEST_F(Adding, ShiftF6OnTheLastLineAddsAtTheEnd) {
     EXPECT_EQ(mode(), "EDIT    ");
     EXPECT_EQ(row(4), line("3←", "gamma"));
     EXPECT_EQ(row(5), line("4", "delta"));
-    EXPECT_EQ(saved(), "alpha\r\nbeta\r\ngamma\r\ndelta\r\n\x1a");
+    EXPECT_EQ(saved(), "alpha\r\nbeta\r\ngamma\r\ndelta\r\n");
 }
 
 TEST_F(Adding, AnUntouchedNewLineIsDroppedAndTheTextStaysUnchanged) {
@@ -155,7 +155,7 @@ TEST_F(Adding, EnterKeepsAnEmptyNewLineOnlyLeavingDropsIt) {
     m.press(key::esc);
     EXPECT_EQ(total(), "3    ");
     m.press(key::f8);
-    EXPECT_EQ(m.file("notes.txt"), "x\r\nabc\r\n\r\n\x1a");
+    EXPECT_EQ(m.file("notes.txt"), "x\r\nabc\r\n\r\n");
 }
 
 TEST_F(Adding, F3MakesTheNewLineUntouchedSoLeavingDropsIt) {
@@ -213,7 +213,7 @@ TEST_F(Adding, RightAtTheEndRetypesTheLineAbove) {
     m.press(key::right, 3);
     EXPECT_EQ(row(3), line("2←", "         wordXand"));
     m.press(key::esc);
-    EXPECT_EQ(saved(), "         word and more\r\n         wordXand\r\n\x1a");
+    EXPECT_EQ(saved(), "         word and more\r\n         wordXand\r\n");
 }
 
 TEST_F(Adding, F6FromTheEmptyCommandFieldAndTheChecks) {
@@ -253,7 +253,7 @@ TEST_F(Adding, F7SplitsAtTheCursorAndTheSecondPartFollows) {
     EXPECT_EQ(row(4), line("3", "next"));
     EXPECT_EQ(m.cursor(), at(3, 1));
     EXPECT_EQ(total(), "3    ");
-    EXPECT_EQ(saved(), "hello\r\nworld\r\nnext\r\n\x1a");
+    EXPECT_EQ(saved(), "hello\r\nworld\r\nnext\r\n");
 }
 
 TEST_F(Adding, F7AfterTypingAtTheEndKeepsTheTypedTextAndAddsAnEmptyLine) {
@@ -264,7 +264,7 @@ TEST_F(Adding, F7AfterTypingAtTheEndKeepsTheTypedTextAndAddsAnEmptyLine) {
     m.press(key::f7);
     EXPECT_EQ(row(2), line("1", "abcde"));
     EXPECT_EQ(row(3), line("2←", ""));
-    EXPECT_EQ(saved(), "abcde\r\n\r\nz\r\n\x1a");
+    EXPECT_EQ(saved(), "abcde\r\n\r\nz\r\n");
 }
 
 TEST_F(Adding, F7WithChangesInsideTheLineStoresBothParts) {
@@ -276,7 +276,7 @@ TEST_F(Adding, F7WithChangesInsideTheLineStoresBothParts) {
     m.press(key::f7);
     EXPECT_EQ(row(2), line("1", "Xone"));
     EXPECT_EQ(row(3), line("2←", "two"));
-    EXPECT_EQ(saved(), "Xone\r\ntwo\r\n\x1a");
+    EXPECT_EQ(saved(), "Xone\r\ntwo\r\n");
 }
 
 TEST_F(Adding, F7FromTheCommandFieldSplitsAtTheDataAreasColumn) {
@@ -298,7 +298,7 @@ TEST_F(Adding, ShiftF7JoinsToTheLineAboveWithTheLeadingBlanks) {
     EXPECT_EQ(row(3), line("2", "ghi"));
     EXPECT_EQ(m.cursor(), at(2, 4));
     EXPECT_EQ(total(), "2    ");
-    EXPECT_EQ(saved(), "abc  def\r\nghi\r\n\x1a");
+    EXPECT_EQ(saved(), "abc  def\r\nghi\r\n");
 }
 
 TEST_F(Adding, ShiftF7JoinsTheLineAsEdited) {
@@ -308,7 +308,7 @@ TEST_F(Adding, ShiftF7JoinsTheLineAsEdited) {
     m.type("!");
     m.press(key::shift_f7);
     EXPECT_EQ(row(2), line("1←", "abcdef!"));
-    EXPECT_EQ(saved(), "abcdef!\r\n\x1a");
+    EXPECT_EQ(saved(), "abcdef!\r\n");
 }
 
 TEST_F(Adding, SplitAndJoinRefusals) {
@@ -322,7 +322,7 @@ TEST_F(Adding, SplitAndJoinRefusals) {
     EXPECT_EQ(message_area(), message_text(Message::too_long));
     EXPECT_EQ(row(3, 3), line("2←", "Zbb", 3));
     EXPECT_EQ(total(), "2    ");
-    EXPECT_EQ(saved(), std::string(600, 'a') + "\r\nZ" + std::string(599, 'b') + "\r\n\x1a");
+    EXPECT_EQ(saved(), std::string(600, 'a') + "\r\nZ" + std::string(599, 'b') + "\r\n");
 }
 
 TEST_F(Adding, SplitAndJoinNeedLines) {
@@ -370,7 +370,7 @@ TEST_F(AddingWithLittleMemory, ANewLineThatFindsNoRoomEndsAddingAndKeepsTheText)
     m.press(key::f6);
     EXPECT_EQ(message_area(), message_text(Message::memory_full));
     m.press(key::f8);
-    EXPECT_TRUE(m.file("notes.txt") == text + "\x1a") << "nothing but the dropped line was changed";
+    EXPECT_TRUE(m.file("notes.txt") == text) << "nothing but the dropped line was changed";
 }
 
 TEST_F(AddingWithLittleMemory, NoLineIsOpenedWhenTheTextBlockIsFull) {
@@ -397,7 +397,7 @@ TEST_F(AddingWithLittleMemory, ASplitThatFindsNoRoomKeepsTheWholeLine) {
     EXPECT_EQ(row(5, 8), line("4", "4xxxxxxx", 8));
     std::string expected = text;
     expected[2 * 102] = 'Q';
-    EXPECT_TRUE(saved() == expected + "\x1a") << "the line keeps all of its text, the change included";
+    EXPECT_TRUE(saved() == expected) << "the line keeps all of its text, the change included";
 }
 
 TEST_F(AddingWithLittleMemory, AJoinThatFindsNoRoomChangesNothing) {
@@ -429,7 +429,7 @@ TEST_F(Adding, TheTableHoldsSixtyThousandAndOneLines) {
     EXPECT_EQ(message_area(), message_text(Message::adding_line_limit));
     m.press(key::f7);
     EXPECT_EQ(message_area(), message_text(Message::adding_line_limit));
-    EXPECT_EQ(saved(), "new\r\n" + text + "\x1a");
+    EXPECT_TRUE(saved() == "new\r\n" + text);
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ TEST_F(EditingScreen, TypedTextIsSavedByF8) {
     EXPECT_EQ(m.text(2, 0, 12), "1←     Xbc  ");
     EXPECT_NE(m.attr(0, 11), m.attr(0, 0)) << "the name shows the text as changed";
     m.press(key::f8);
-    EXPECT_EQ(m.file("notes.txt"), "Xbc\r\ndef\r\n\x1a");
+    EXPECT_EQ(m.file("notes.txt"), "Xbc\r\ndef\r\n");
     EXPECT_EQ(message_area(), message_text(Message::saved));
     EXPECT_EQ(m.attr(0, 11), m.attr(0, 0)) << "saved: the name in the highlight colour again";
     EXPECT_EQ(m.text(24, 0, 8), "EDIT    ");
@@ -77,7 +77,7 @@ TEST_F(EditingScreen, AFailedSaveKeepsTheTextUnsavedAndF8DoesNotClose) {
     faulty.fail_commit = false;
     m.press(key::f8);
     EXPECT_EQ(message_area(), message_text(Message::saved));
-    EXPECT_EQ(m.file("notes.txt"), "Zbc\r\n\x1a");
+    EXPECT_EQ(m.file("notes.txt"), "Zbc\r\n");
     m.press(key::f8);
     m.press(key::esc);  // end the program while the file service still exists
     EXPECT_TRUE(m.ended());
@@ -173,7 +173,7 @@ TEST_F(EditingScreen, InsertModeCarriesOverToTheNextFile) {
     m.press(key::enter);
     m.type("12");
     m.press(key::f8);
-    EXPECT_EQ(m.file("notes.txt"), "12abc\r\n\x1a");
+    EXPECT_EQ(m.file("notes.txt"), "12abc\r\n");
 }
 
 TEST_F(EditingScreen, CommandFieldTypingPadsAndEscClears) {
@@ -321,7 +321,7 @@ TEST_F(EditingScreen, CtrlBackspaceIsTypedAsACharacter) {
     m.press(platform::KeyWord{0x0E7F});
     EXPECT_EQ(m.text(2, 7, 2), "⌂b");
     m.press(key::f8);
-    EXPECT_EQ(m.file("notes.txt"), "\x7f" "b\r\n\x1a");
+    EXPECT_EQ(m.file("notes.txt"), "\x7f" "b\r\n");
 }
 
 // The terminal sends only the cells that changed, so a typed character must change few cells:

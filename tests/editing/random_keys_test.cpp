@@ -37,9 +37,8 @@ TEST(EditingRandomKeys, ThousandsOfKeysKeepTheEditorSound) {
         m.press(key::esc);
         m.press(key::f8);
         const std::string saved = m.file("random.txt");
-        if (saved != text) {
-            ASSERT_FALSE(saved.empty());
-            EXPECT_EQ(saved.back(), '\x1a');
+        if (saved != text && !saved.empty()) {
+            EXPECT_TRUE(saved.ends_with("\r\n")) << "every line keeps the file's CR LF, and no Ctrl-Z is added";
         }
     }
 }

@@ -74,7 +74,7 @@ TEST_F(WriteBackWithFullMemory, F8AfterAFailedWriteBackReportsMemoryFullAndDoesN
     grow_first_line();
     m.press(key::f8);
     EXPECT_EQ(message_area(), message_text(Message::memory_full)) << "not reported as saved";
-    EXPECT_TRUE(m.file("notes.txt") == text + "\x1a") << "the rest is saved from the intact store";
+    EXPECT_TRUE(m.file("notes.txt") == text) << "the rest is saved from the intact store";
     EXPECT_NE(m.attr(0, 11), m.attr(0, 0)) << "the name still shows unsaved changes";
     // The line now shows the stored text, so F8 again saves it as it is and only then arms the close.
     EXPECT_EQ(m.text(2, 7, 4), "1xxx");

@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Message::control_byte, false},
         FailureCase{"ReadFails", "f.txt",
                     [](MemoryFiles& files) {
-                        files.add("C:\\F.TXT", std::string(20000, 'x'));
+                        files.add("C:\\F.TXT", std::string(70000, 'x'));  // more than one read
                         files.fail_read_number = files.reads + 1;
                     },
                     Message::open_refused, false},

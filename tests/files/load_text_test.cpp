@@ -122,7 +122,7 @@ TEST(TextLoading, OneLineOfFiveMegabytes) {
     EXPECT_EQ(loader.lines(), Lines{expected});
     EXPECT_EQ(loader.editor->file.truncated_lines, 1);
     EXPECT_EQ(loader.editor->store.longest_line_length(), 1024);
-    EXPECT_EQ(loader.files.reads, 640) << "read in chunks of 8,192 bytes";
+    EXPECT_EQ(loader.files.reads, 81) << "the opening load reads the whole file, 65,535 bytes at a time";
 }
 
 TEST(TextLoading, LongestLineCountsTrailingBlanks) {
@@ -142,7 +142,7 @@ TEST(TextLoading, ReadsInChunksALineMayCross) {
     EXPECT_EQ(lines[0].size(), 1024u);
     EXPECT_EQ(lines[1], "bc" + std::string(1022, 'd'));
     EXPECT_EQ(lines[2], "last");
-    EXPECT_EQ(loader.files.reads, 3) << "two full chunks and the remainder";
+    EXPECT_EQ(loader.files.reads, 1) << "the opening load reads the whole file at once";
 }
 
 TEST(TextLoading, TheOpeningLoadGivesNoChangeMarks) {

@@ -308,7 +308,7 @@ TEST(SaveKey, AFailedSaveShowsTheMessageAndTheTextStaysUnsaved) {
     faulty.fail_write_number = 0;
     machine.press(test::key::f8);
     EXPECT_NE(machine.text(24, 20, 40).find("File saved"), std::string::npos);
-    EXPECT_EQ(machine.file("NOTES.TXT"), "Xne\r\ntwo\r\n\x1a");
+    EXPECT_EQ(machine.file("NOTES.TXT"), "Xne\r\ntwo\r\n");
     EXPECT_NE(machine.attr(0, 11), unchanged_name);
 }
 

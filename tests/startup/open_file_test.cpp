@@ -31,7 +31,7 @@ TEST(OpenAtStartUp, CutLinesAreCountedWithTheAlarm) {
     machine.write_file("LONG.TXT", std::string(1030, 'x') + "\r\nshort\r\n");
     machine.start("LONG.TXT");
     EXPECT_EQ(machine.text(0, 0, 22), "FILE NAME: C:\\LONG.TXT");
-    EXPECT_EQ(message_area(machine), centred("Lines truncated: 1"));
+    EXPECT_EQ(message_area(machine), centred("Lines kept whole, cannot change: 1"));
     EXPECT_EQ(machine.alarms(), 1);
 }
 

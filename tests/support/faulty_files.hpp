@@ -70,6 +70,8 @@ public:
         inner_.abandon_replacement(handle);
     }
 
+    platform::Result<platform::FileStamp> stamp(std::string_view path) override { return inner_.stamp(path); }
+
 private:
     platform::FileSystem& inner_;
 };

@@ -1,0 +1,123 @@
+#include "files/source_text.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace talvek {
+namespace {
+
+constexpr std::uint8_t line_feed = 0x0A;
+constexpr std::uint8_t carriage_return = 0x0D;
+constexpr std::uint8_t ctrl_z = 0x1A;
+constexpr std::uint8_t tab = 0x09;
+constexpr int tab_width = 8;
+
+// The first CR or LF at or after `at`, or `end`.
+const std::uint8_t* find_line_end(const std::uint8_t* at, const std::uint8_t* end) {
+    const auto* cr = static_cast<const std::uint8_t*>(std::memchr(at, carriage_return, static_cast<std::size_t>(end - at)));
+    const std::uint8_t* lf_end = cr == nullptr ? end : cr;
+    const auto* lf = static_cast<const std::uint8_t*>(std::memchr(at, line_feed, static_cast<std::size_t>(lf_end - at)));
+    if (lf != nullptr) return lf;
+    return cr == nullptr ? end : cr;
+}
+
+// The columns a line's bytes take, tabs to stops every 8 columns, counted no further than `limit`.
+std::int64_t columns_of(const std::uint8_t* from, const std::uint8_t* to, std::int64_t limit) {
+    std::int64_t column = 0;
+    for (; from != to && column <= limit; ++from) column = *from == tab ? column + tab_width - column % tab_width : column + 1;
+    return column;
+}
+
+// The file's first line end, as lines written from the store end.
+void take_first_line_end(SourceText& source, const TextForm& fallback) {
+    const std::uint8_t* const begin = source.bytes.data();
+    const std::uint8_t* const end = begin + source.bytes.size();
+    const std::uint8_t* const found = find_line_end(begin, end);
+    TextForm& form = source.form;
+    if (found == end) {
+        form.line_end = fallback.line_end;
+        form.line_end_length = fallback.line_end_length;
+    } else if (*found == carriage_return && found + 1 != end && found[1] == line_feed) {
+        form.line_end = {carriage_return, line_feed};
+        form.line_end_length = 2;
+    } else {
+        form.line_end = {*found, 0};
+        form.line_end_length = 1;
+    }
+}
+
+}  // namespace
+
+bool SourceText::is_cut(SourceLine line) const { return std::binary_search(cut_lines.begin(), cut_lines.end(), line); }
+
+bool is_kept_whole(const SourceText& source, const LineStore& store, std::uint16_t line) {
+    if (!source.active || source.cut_lines.empty() || line == 0) return false;
+    const SourceLine read = store.source_line(static_cast<std::uint16_t>(line - 1));
+    return read != no_source_line && source.is_cut(read);
+}
+
+void clear_source(SourceText& source) {
+    source.active = false;
+    source.bytes = {};
+    source.line_starts = {};
+    source.cut_lines = {};
+    source.partly_loaded = false;
+    source.form = {};
+}
+
+void index_source_lines(SourceText& source, std::uint16_t lines, int max_line_length, const TextForm& fallback) {
+    const std::uint8_t* const begin = source.bytes.data();
+    const std::uint8_t* const end = begin + source.bytes.size();
+    source.line_starts.clear();
+    source.line_starts.reserve(static_cast<std::size_t>(lines) + 1);
+    source.cut_lines.clear();
+    const std::uint8_t* at = begin;
+    bool after_cr = false;
+    for (std::uint16_t line = 0; line < lines; ++line) {
+        // What the builder skips at a line start belongs to the line that follows it; skipped
+        // bytes with no line after them close the file.
+        const std::uint8_t* const start = at;
+        bool cr_before = after_cr;
+        while (at != end && (*at == ctrl_z || (*at == line_feed && cr_before))) {
+            if (*at == line_feed) cr_before = false;
+            ++at;
+        }
+        if (at == end) {
+            at = start;
+            break;
+        }
+        source.line_starts.push_back(static_cast<std::uint32_t>(start - begin));
+        const std::uint8_t* const text_end = find_line_end(at, end);
+        // Only a line of more bytes than an eighth of the limit can reach past it.
+        if (text_end - at > max_line_length / tab_width && columns_of(at, text_end, max_line_length) > max_line_length)
+            source.cut_lines.push_back(line);
+        at = text_end;
+        after_cr = false;
+        if (at != end) {
+            after_cr = *at == carriage_return;
+            ++at;
+            if (after_cr && at != end && *at == line_feed) {
+                after_cr = false;
+                ++at;
+            }
+        }
+    }
+    source.line_starts.push_back(static_cast<std::uint32_t>(at - begin));
+    source.partly_loaded = false;
+    if (at != end) {
+        // Past the last line only skipped bytes may follow (Ctrl-Z, the LF of a CR LF); anything
+        // else is a line the store did not take.
+        const std::uint8_t* rest = at;
+        while (rest != end && (*rest == ctrl_z || (*rest == line_feed && after_cr))) {
+            if (*rest == line_feed) after_cr = false;
+            ++rest;
+        }
+        source.partly_loaded = rest != end;
+    }
+    take_first_line_end(source, fallback);
+    source.form.tabs = std::memchr(begin, tab, source.bytes.size()) != nullptr;
+    source.form.closing_ctrl_z = false;  // the bytes after the last line close the text as they did
+    source.active = true;
+}
+
+}  // namespace talvek

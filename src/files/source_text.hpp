@@ -1,0 +1,83 @@
+#pragma once
+// The file as it was read, kept beside the line store so that a save gives back every byte the
+// user did not change: the lines the store still holds unchanged (their source tags, see
+// LineStore::source_line) are written as the bytes they were read from, the part of a file too
+// large for the store is written after the text as it was, and lines written from the store take
+// the file's own form (its line end, its tabs, its closing Ctrl-Z).
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "platform/files.hpp"
+#include "text/line_store.hpp"
+
+namespace talvek {
+
+// How lines written from the store end, and how the text ends.
+struct TextForm {
+    std::array<std::uint8_t, 2> line_end{0x0D, 0x0A};
+    std::uint8_t line_end_length = 2;
+    bool tabs = false;           // blank runs reaching a tab stop are written as tabs
+    bool closing_ctrl_z = true;  // a text without a file as read ends with one Ctrl-Z
+
+    std::span<const std::uint8_t> line_end_bytes() const { return std::span(line_end).first(line_end_length); }
+};
+
+// The DOS form: CR LF, one Ctrl-Z at the end, blanks as they are.
+inline constexpr TextForm dos_text_form{};
+
+struct SourceText {
+    // Whether a file as read is behind the text (not for a new or empty file, nor in raw view).
+    bool active = false;
+    std::vector<std::uint8_t> bytes;
+    // Source line n is bytes line_starts[n] .. line_starts[n + 1] - 1: the bytes skipped before
+    // it (Ctrl-Z at a line start, the LF of a CR LF that came apart), its text, its line end.
+    // One more start than lines loaded: where the rest (or the closing bytes) begins.
+    std::vector<std::uint32_t> line_starts;
+    // Source lines longer than the longest line the store holds, ascending: they are kept whole
+    // and cannot be changed.
+    std::vector<SourceLine> cut_lines;
+    // The file did not fit the line table or memory: the bytes after the last loaded line are
+    // written back after the text as they were.
+    bool partly_loaded = false;
+    // The form the file had, for the lines the store writes.
+    TextForm form{};
+    // The file's identity when it was read or last saved, and the one a warned F8 accepts.
+    std::optional<platform::FileStamp> stamp;
+    std::optional<platform::FileStamp> accepted_stamp;
+
+    SourceLine lines() const {
+        return line_starts.empty() ? 0 : static_cast<SourceLine>(line_starts.size() - 1);
+    }
+    // The bytes of source lines first .. last, as read.
+    std::span<const std::uint8_t> line_bytes(SourceLine first, SourceLine last) const {
+        return std::span(bytes).subspan(line_starts[first], line_starts[last + 1u] - line_starts[first]);
+    }
+    bool has_line_end(SourceLine line) const {
+        const std::uint32_t end = line_starts[line + 1u];
+        return end > line_starts[line] && (bytes[end - 1] == 0x0A || bytes[end - 1] == 0x0D);
+    }
+    // What follows the last loaded line: the unloaded rest, or the bytes that closed the file.
+    std::span<const std::uint8_t> after_lines() const {
+        const std::uint32_t from = line_starts.empty() ? 0 : line_starts.back();
+        return std::span(bytes).subspan(from);
+    }
+    bool is_cut(SourceLine line) const;
+};
+
+// Whether line `line` (1-based) holds a line of the file that was longer than the longest line
+// the store holds: it is written back whole, so nothing may store new text in it.
+bool is_kept_whole(const SourceText& source, const LineStore& store, std::uint16_t line);
+
+// Forgets the file as read (a new text, raw view).
+void clear_source(SourceText& source);
+
+// Finds the spans of the first `lines` lines of source.bytes exactly as the line builder splits
+// them (a line ends at CR, LF or CR LF; Ctrl-Z and the LF of a CR LF are skipped at a line
+// start), the lines longer than `max_line_length` columns, and the file's form: its first line
+// end (`fallback` when it has none), tabs when it holds one, and its closing Ctrl-Z.
+void index_source_lines(SourceText& source, std::uint16_t lines, int max_line_length, const TextForm& fallback);
+
+}  // namespace talvek
