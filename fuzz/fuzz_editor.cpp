@@ -100,17 +100,25 @@ std::string read_file(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// A saved file is DOS text: lines ended by CR LF, no CR or LF elsewhere, no blank or tab
-// before a line's end (trailing blanks are never stored), one Ctrl-Z at the end.
-void check_saved_text(const std::string& bytes) {
-    if (bytes.empty() || bytes.back() != '\x1a') fail("a saved file does not end in Ctrl-Z");
-    for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (c == '\r' && bytes[i + 1] != '\n') fail("CR without LF in a saved file");
-        if (c == '\n' && (i == 0 || bytes[i - 1] != '\r')) fail("LF without CR in a saved file");
-        if ((c == ' ' || c == '\t') && bytes[i + 1] == '\r') fail("a saved line ends in a blank");
+// A saved file keeps the DOS form of the file it replaced: lines ended by CR LF, no CR or LF
+// elsewhere, and a closing Ctrl-Z exactly when the file had one (a new file: always). A line
+// ending in a blank or tab is one the file held (trailing blanks are never stored, so a line
+// written from the store has none): everything else came back as it was read.
+void check_saved_text(const std::string& bytes, const std::string& original) {
+    const bool closing = original.empty() || original.back() == '\x1a';
+    if (closing != (!bytes.empty() && bytes.back() == '\x1a')) fail("a saved file does not keep the file's Ctrl-Z");
+    const std::string text = closing ? bytes.substr(0, bytes.size() - 1) : bytes;
+    if (!text.empty() && !text.ends_with("\r\n")) fail("a saved file's last line has no CR LF");
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) fail("a saved line has no CR LF");
+        const std::string line = text.substr(start, end - start);
+        if (line.find_first_of("\r\n") != std::string::npos) fail("CR or LF inside a saved line");
+        const bool trailing = !line.empty() && (line.back() == ' ' || line.back() == '\t');
+        if (trailing && original.find(line + "\r\n") == std::string::npos) fail("a changed line ends in a blank");
+        start = end + 2;
     }
-    if (bytes.size() >= 2 && bytes[bytes.size() - 2] != '\n') fail("a saved file's last line has no CR LF");
 }
 
 }  // namespace
@@ -148,6 +156,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string original = file_for(choice);
     const std::string now = read_file(machine.dir / "t.txt");
     if ((choice & 3) == 1 && now != original) fail("a file in raw view was changed");
-    if (!now.empty() && now != original) check_saved_text(now);
+    if (!now.empty() && now != original) check_saved_text(now, original);
     return 0;
 }
