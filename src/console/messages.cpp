@@ -94,6 +94,7 @@ constexpr std::array<MessageRecord, message_count> message_table = {
     pack_message("Loading file..."),
     pack_message("File closed unchanged"),
     pack_message("File closed, changes dropped"),
+    pack_message("Kept as bytes, shown in code page 437"),
 };
 
 // Row 24, column 20: a horizontal run of 40 blanks in the highlight colour.

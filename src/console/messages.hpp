@@ -63,11 +63,12 @@ enum class Message : std::uint8_t {
     loading,                  // a load is running
     ended_unchanged,          // the file was closed unchanged
     changes_dropped,          // the file was closed and its changes dropped
+    shown_as_bytes,           // the file is not UTF-8 of code page 437 characters: shown as bytes
     // A key in raw view is refused with the same record as a command in raw view.
     read_only = raw_view_refusal,
 };
 
-inline constexpr int message_count = 50;
+inline constexpr int message_count = 51;
 inline constexpr int error_message_count = 36;
 
 constexpr bool is_error_message(Message message) {

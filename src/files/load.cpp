@@ -9,6 +9,7 @@
 #include "files/line_builder.hpp"
 #include "files/path_builder.hpp"
 #include "files/source_text.hpp"
+#include "files/text_encoding.hpp"
 #include "startup/editor.hpp"
 
 namespace talvek {
@@ -117,11 +118,23 @@ bool read_whole_file(Editor& editor, const OpenFile& file) {
 
 // The lines just loaded are the file's lines 1 .. n as read: the store tags them, and the file's
 // form and spans are taken for the save.
-void keep_source(Editor& editor) {
+void keep_source(Editor& editor, const DecodedText& decoded) {
     SourceText& source = editor.source;
-    index_source_lines(source, editor.load.lines_added, editor.file.max_line_length, dos_text_form);
+    const TextForm fallback = new_file_form(editor.settings);
+    source.prefix = static_cast<std::uint32_t>(decoded.prefix);
+    // A file of ASCII alone is the same in either form: characters typed into it take the
+    // form new files have.
+    source.form.utf8 = decoded.encoding == TextEncoding::utf8 || (decoded.encoding == TextEncoding::ascii && fallback.utf8);
+    index_source_lines(source, editor.load.lines_added, editor.file.max_line_length, fallback);
     const auto tagged = std::min<std::uint16_t>(editor.load.lines_added, source.lines());
     editor.store.tag_source_lines(static_cast<std::uint16_t>(editor.store.total_lines() - editor.load.lines_added), tagged, 0);
+}
+
+// A file of bytes above 7Fh that is not UTF-8 of code page 437 characters is shown as its bytes;
+// the message says so unless the load has something more pressing to say.
+void tell_if_bytes(Editor& editor, const DecodedText& decoded) {
+    if (decoded.encoding == TextEncoding::bytes && !editor.file.pending_message && editor.file.truncated_lines == 0)
+        editor.file.pending_message = Message::shown_as_bytes;
 }
 
 BuildStop build_opened_file(Editor& editor, const OpenFile& file, std::uint8_t origin, LoadForm form) {
@@ -131,11 +144,17 @@ BuildStop build_opened_file(Editor& editor, const OpenFile& file, std::uint8_t o
         editor.file.pending_message = Message::open_refused;
         return BuildStop::read_failed;
     }
-    const BuildStop stop = build_lines(editor, std::span<const std::uint8_t>(editor.source.bytes), origin, form);
-    if (read_lines_kept(stop, form) && !editor.flags.has(Flag::RAW_VIEW))
-        keep_source(editor);
-    else
+    const bool raw = editor.flags.has(Flag::RAW_VIEW);
+    const DecodedText decoded = raw ? DecodedText{TextEncoding::bytes, 0, {}} : decode_text(editor.source.bytes);
+    const std::span<const std::uint8_t> text =
+        decoded.encoding == TextEncoding::utf8 ? std::span<const std::uint8_t>(decoded.characters) : editor.source.bytes;
+    const BuildStop stop = build_lines(editor, text, origin, form);
+    if (read_lines_kept(stop, form) && !editor.flags.has(Flag::RAW_VIEW)) {
+        keep_source(editor, decoded);
+        tell_if_bytes(editor, decoded);
+    } else {
         clear_source(editor.source);
+    }
     return stop;
 }
 

@@ -7,6 +7,7 @@
 
 #include "console/current_line.hpp"
 #include "console/display.hpp"
+#include "files/text_encoding.hpp"
 #include "startup/editor.hpp"
 
 namespace talvek {
@@ -67,21 +68,29 @@ void put_blank_unit(int n, bool quoted, int& column, LineWriter& out) {
 // line writer's do, so a line is cut at the same byte in either walk.
 class BulkLineWriter {
 public:
-    BulkLineWriter(LineBytes out, LineEnd line_end) : out_(out.data()), line_end_(line_end) {}
-    bool full() const { return at_ >= longest_text_line; }
+    BulkLineWriter(LineBytes out, const TextForm& form) : out_(out.data()), line_end_(form.line_end_bytes()), utf8_(form.utf8) {}
+    bool full() const { return columns_ >= longest_text_line; }
     std::size_t copy(const std::uint8_t* from, std::size_t count) {
         count = std::min(count, room());
         copy_short(out_ + at_, from, count);
         at_ += count;
+        columns_ += count;
         return count;
     }
+    // One character; from 80h up in UTF-8 when the form asks for it.
     void put(std::uint8_t byte) {
-        if (!full()) out_[at_++] = byte;
+        if (full()) return;
+        if (utf8_ && byte >= 0x80)
+            at_ += utf8_of(byte, out_ + at_);
+        else
+            out_[at_++] = byte;
+        ++columns_;
     }
     void put_blanks(int n) {
         const std::size_t count = std::min(static_cast<std::size_t>(n), room());
         std::memset(out_ + at_, blank, count);
         at_ += count;
+        columns_ += count;
     }
     std::size_t end_line() {
         out_[at_] = line_end_[0];
@@ -91,7 +100,7 @@ public:
     }
 
 private:
-    std::size_t room() const { return longest_text_line - at_; }
+    std::size_t room() const { return longest_text_line - columns_; }
     // Pieces that overlap rather than a call or a byte loop: most stretches are a word or two.
     static void copy_short(std::uint8_t* to, const std::uint8_t* from, std::size_t count) {
         if (count >= 8) {
@@ -109,12 +118,14 @@ private:
 
     std::uint8_t* out_;
     LineEnd line_end_;
-    std::size_t at_ = 0;
+    bool utf8_;
+    std::size_t at_ = 0;       // bytes written
+    std::size_t columns_ = 0;  // characters written
 };
 
 class PlainSink {
 public:
-    PlainSink(LineBytes out, LineEnd line_end) : out_(out, line_end) {}
+    PlainSink(LineBytes out, const TextForm& form) : out_(out, form) {}
     bool full() const { return out_.full(); }
     void characters(const std::uint8_t* from, std::size_t count) { out_.copy(from, count); }
     void character(std::uint8_t c) { out_.put(c); }
@@ -127,7 +138,7 @@ private:
 
 class TabbedSink {
 public:
-    TabbedSink(LineBytes out, LineEnd line_end) : out_(out, line_end) {}
+    TabbedSink(LineBytes out, const TextForm& form) : out_(out, form) {}
     bool full() const { return out_.full(); }
     void characters(const std::uint8_t* from, std::size_t count) {
         count = out_.copy(from, count);
@@ -175,8 +186,8 @@ private:
 
 template <class Sink>
 std::size_t form_in_bulk(const ReadOnlyTextBlocks& blocks, std::uint8_t block, std::uint16_t offset, LineBytes bytes,
-                         LineEnd line_end) {
-    Sink sink(bytes, line_end);
+                         const TextForm& form) {
+    Sink sink(bytes, form);
     expand_stored_text(blocks, block, offset, sink);
     return sink.end_line();
 }
@@ -236,7 +247,7 @@ bool write_text(const Editor& editor, SaveOutput& output) {
 // The form lines written from the store take: the file's own, or the DOS form for a new text;
 // blank runs as tabs also when the settings ask for it.
 TextForm form_for_save(const Editor& editor) {
-    TextForm form = editor.source.active ? editor.source.form : dos_text_form;
+    TextForm form = editor.source.active ? editor.source.form : new_file_form(editor.settings);
     if (editor.settings.blanks_to_tabs == 1) form.tabs = true;
     return form;
 }
@@ -307,8 +318,16 @@ std::size_t form_tabbed_line(StoredTextReader line, LineBytes bytes, LineEnd lin
 
 std::size_t form_stored_line(const ReadOnlyTextBlocks& blocks, std::uint8_t block, std::uint16_t offset, bool tabs,
                              LineBytes out, LineEnd line_end) {
-    return tabs ? form_in_bulk<TabbedSink>(blocks, block, offset, out, line_end)
-                : form_in_bulk<PlainSink>(blocks, block, offset, out, line_end);
+    TextForm form;
+    form.line_end = {line_end[0], line_end.size() > 1 ? line_end[1] : std::uint8_t{0}};
+    form.line_end_length = static_cast<std::uint8_t>(line_end.size());
+    return stored_line_in_form(blocks, block, offset, form, tabs, out);
+}
+
+std::size_t stored_line_in_form(const ReadOnlyTextBlocks& blocks, std::uint8_t block, std::uint16_t offset,
+                                const TextForm& form, bool tabs, LineBytes out) {
+    return tabs ? form_in_bulk<TabbedSink>(blocks, block, offset, out, form)
+                : form_in_bulk<PlainSink>(blocks, block, offset, out, form);
 }
 
 void append_plain_line(StoredTextReader line, std::vector<std::uint8_t>& out) {
@@ -337,7 +356,7 @@ bool SaveOutput::add_line(StoredTextReader line) {
 bool SaveOutput::add_stored_line(const ReadOnlyTextBlocks& blocks, std::uint8_t block, std::uint16_t offset) {
     if (!ok_) return false;
     const LineBytes room(buffer_.data() + size_, longest_saved_line);
-    return line_added(form_stored_line(blocks, block, offset, form_.tabs, room, form_.line_end_bytes()));
+    return line_added(stored_line_in_form(blocks, block, offset, form_, form_.tabs, room));
 }
 
 bool SaveOutput::add_stored_lines(const LineStore& store, int count) {
@@ -348,6 +367,7 @@ bool SaveOutput::add_stored_lines(const LineStore& store, int count) {
 bool SaveOutput::add_lines_with_source(const LineStore& store, int count, const SourceText& source) {
     const ReadOnlyTextBlocks blocks = text_blocks_of(store);
     const SourceLine read_lines = source.lines();
+    add_bytes(source.prefix_bytes());
     for (int index = 0; index < count && ok_;) {
         const SourceLine first = store.source_line(static_cast<std::uint16_t>(index));
         if (first >= read_lines) {
@@ -402,7 +422,7 @@ bool SaveOutput::add_lines_as(const LineStore& store, int count) {
         const LineEntry entry = next;
         if (index + 1 < count) next = store.entry(static_cast<std::uint16_t>(index + 1));
         const LineBytes room(buffer_.data() + size_, longest_saved_line);
-        if (!line_added(form_in_bulk<Sink>(blocks, entry.block, entry.offset, room, form_.line_end_bytes()))) return false;
+        if (!line_added(form_in_bulk<Sink>(blocks, entry.block, entry.offset, room, form_))) return false;
     }
     return ok_;
 }

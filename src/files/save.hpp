@@ -49,9 +49,9 @@ inline constexpr std::size_t save_flush_threshold = 7000;
 void append_plain_line(StoredTextReader line, std::vector<std::uint8_t>& out);
 void append_tabbed_line(StoredTextReader line, std::vector<std::uint8_t>& out);
 
-// The most bytes one saved line takes in either form, its line end included (the tab form is
-// never longer than the plain one).
-inline constexpr std::size_t longest_saved_line = longest_text_line + 2;
+// The most bytes one saved line takes in any form, its line end included (the tab form is never
+// longer than the plain one; a character takes at most 3 bytes of UTF-8).
+inline constexpr std::size_t longest_saved_line = 3 * longest_text_line + 2;
 using LineBytes = std::span<std::uint8_t, longest_saved_line>;
 using LineEnd = std::span<const std::uint8_t>;  // one or two bytes
 inline constexpr std::array<std::uint8_t, 2> cr_lf{0x0D, 0x0A};
@@ -62,6 +62,9 @@ std::size_t form_tabbed_line(StoredTextReader line, LineBytes out, LineEnd line_
 // byte what the forms above write for a reader over the same text.
 std::size_t form_stored_line(const ReadOnlyTextBlocks& blocks, std::uint8_t block, std::uint16_t offset, bool tabs,
                              LineBytes out, LineEnd line_end = cr_lf);
+// The same with the line end and the characters of a form (UTF-8 or bytes).
+std::size_t stored_line_in_form(const ReadOnlyTextBlocks& blocks, std::uint8_t block, std::uint16_t offset,
+                                const TextForm& form, bool tabs, LineBytes out);
 
 // Collects the written lines and hands them to the file in pieces: the buffer is written out
 // after the line that takes it past 7,000 bytes, and at the end with the Ctrl-Z (when the form

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "settings/settings_record.hpp"
+
 namespace talvek {
 namespace {
 
@@ -21,10 +23,16 @@ const std::uint8_t* find_line_end(const std::uint8_t* at, const std::uint8_t* en
     return cr == nullptr ? end : cr;
 }
 
-// The columns a line's bytes take, tabs to stops every 8 columns, counted no further than `limit`.
-std::int64_t columns_of(const std::uint8_t* from, const std::uint8_t* to, std::int64_t limit) {
+// The columns a line's bytes take, tabs to stops every 8 columns, counted no further than
+// `limit`; in UTF-8 the bytes that continue a character take none.
+std::int64_t columns_of(const std::uint8_t* from, const std::uint8_t* to, std::int64_t limit, bool utf8) {
     std::int64_t column = 0;
-    for (; from != to && column <= limit; ++from) column = *from == tab ? column + tab_width - column % tab_width : column + 1;
+    for (; from != to && column <= limit; ++from) {
+        if (*from == tab)
+            column += tab_width - column % tab_width;
+        else if (!utf8 || (*from & 0xC0) != 0x80)
+            ++column;
+    }
     return column;
 }
 
@@ -48,6 +56,10 @@ void take_first_line_end(SourceText& source, const TextForm& fallback) {
 
 }  // namespace
 
+TextForm new_file_form(const SettingsRecord& settings) {
+    return settings.dos_new_files == 1 ? dos_text_form : linux_text_form;
+}
+
 bool SourceText::is_cut(SourceLine line) const { return std::binary_search(cut_lines.begin(), cut_lines.end(), line); }
 
 bool is_kept_whole(const SourceText& source, const LineStore& store, std::uint16_t line) {
@@ -61,6 +73,7 @@ void clear_source(SourceText& source) {
     source.bytes = {};
     source.line_starts = {};
     source.cut_lines = {};
+    source.prefix = 0;
     source.partly_loaded = false;
     source.form = {};
 }
@@ -68,10 +81,11 @@ void clear_source(SourceText& source) {
 void index_source_lines(SourceText& source, std::uint16_t lines, int max_line_length, const TextForm& fallback) {
     const std::uint8_t* const begin = source.bytes.data();
     const std::uint8_t* const end = begin + source.bytes.size();
+    const bool utf8 = source.form.utf8;
     source.line_starts.clear();
     source.line_starts.reserve(static_cast<std::size_t>(lines) + 1);
     source.cut_lines.clear();
-    const std::uint8_t* at = begin;
+    const std::uint8_t* at = begin + std::min<std::size_t>(source.prefix, source.bytes.size());
     bool after_cr = false;
     for (std::uint16_t line = 0; line < lines; ++line) {
         // What the builder skips at a line start belongs to the line that follows it; skipped
@@ -89,7 +103,7 @@ void index_source_lines(SourceText& source, std::uint16_t lines, int max_line_le
         source.line_starts.push_back(static_cast<std::uint32_t>(start - begin));
         const std::uint8_t* const text_end = find_line_end(at, end);
         // Only a line of more bytes than an eighth of the limit can reach past it.
-        if (text_end - at > max_line_length / tab_width && columns_of(at, text_end, max_line_length) > max_line_length)
+        if (text_end - at > max_line_length / tab_width && columns_of(at, text_end, max_line_length, utf8) > max_line_length)
             source.cut_lines.push_back(line);
         at = text_end;
         after_cr = false;
@@ -116,7 +130,7 @@ void index_source_lines(SourceText& source, std::uint16_t lines, int max_line_le
     }
     take_first_line_end(source, fallback);
     source.form.tabs = std::memchr(begin, tab, source.bytes.size()) != nullptr;
-    source.form.closing_ctrl_z = false;  // the bytes after the last line close the text as they did
+    source.form.closing_ctrl_z = false;
     source.active = true;
 }
 

@@ -21,12 +21,19 @@ struct TextForm {
     std::uint8_t line_end_length = 2;
     bool tabs = false;           // blank runs reaching a tab stop are written as tabs
     bool closing_ctrl_z = true;  // a text without a file as read ends with one Ctrl-Z
+    bool utf8 = false;           // characters from 80h up are written as UTF-8, else as bytes
 
     std::span<const std::uint8_t> line_end_bytes() const { return std::span(line_end).first(line_end_length); }
 };
 
-// The DOS form: CR LF, one Ctrl-Z at the end, blanks as they are.
+// The DOS form: CR LF, one Ctrl-Z at the end, blanks as they are, code page 437.
 inline constexpr TextForm dos_text_form{};
+// The Linux form: LF, nothing after the last line, UTF-8.
+inline constexpr TextForm linux_text_form{{0x0A, 0}, 1, false, false, true};
+
+struct SettingsRecord;
+// The form the settings give new files (and files without a form of their own).
+TextForm new_file_form(const SettingsRecord& settings);
 
 struct SourceText {
     // Whether a file as read is behind the text (not for a new or empty file, nor in raw view).
@@ -39,6 +46,8 @@ struct SourceText {
     // Source lines longer than the longest line the store holds, ascending: they are kept whole
     // and cannot be changed.
     std::vector<SourceLine> cut_lines;
+    // Bytes before the first line that are not text (a UTF-8 byte order mark), written first.
+    std::uint32_t prefix = 0;
     // The file did not fit the line table or memory: the bytes after the last loaded line are
     // written back after the text as they were.
     bool partly_loaded = false;
@@ -61,9 +70,10 @@ struct SourceText {
     }
     // What follows the last loaded line: the unloaded rest, or the bytes that closed the file.
     std::span<const std::uint8_t> after_lines() const {
-        const std::uint32_t from = line_starts.empty() ? 0 : line_starts.back();
+        const std::uint32_t from = line_starts.empty() ? prefix : line_starts.back();
         return std::span(bytes).subspan(from);
     }
+    std::span<const std::uint8_t> prefix_bytes() const { return std::span(bytes).first(prefix); }
     bool is_cut(SourceLine line) const;
 };
 
@@ -74,10 +84,11 @@ bool is_kept_whole(const SourceText& source, const LineStore& store, std::uint16
 // Forgets the file as read (a new text, raw view).
 void clear_source(SourceText& source);
 
-// Finds the spans of the first `lines` lines of source.bytes exactly as the line builder splits
-// them (a line ends at CR, LF or CR LF; Ctrl-Z and the LF of a CR LF are skipped at a line
-// start), the lines longer than `max_line_length` columns, and the file's form: its first line
-// end (`fallback` when it has none), tabs when it holds one, and its closing Ctrl-Z.
+// Finds the spans of the first `lines` lines of source.bytes after its prefix exactly as the line
+// builder splits them (a line ends at CR, LF or CR LF; Ctrl-Z and the LF of a CR LF are skipped
+// at a line start), the lines longer than `max_line_length` columns (characters of UTF-8 when
+// form.utf8 is set), and the file's form: its first line end (`fallback`'s when it has none),
+// tabs when it holds one. The bytes after the last line close the file as they did.
 void index_source_lines(SourceText& source, std::uint16_t lines, int max_line_length, const TextForm& fallback);
 
 }  // namespace talvek

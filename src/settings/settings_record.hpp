@@ -25,7 +25,10 @@ struct SettingsRecord {
     std::uint8_t keep_keyboard_rate = 0;
     std::uint8_t hide_line_numbers = 0;  // the line-number setting: 1 hides them
     std::uint8_t show_hidden_files = 0;
-    std::array<std::uint8_t, 11> reserved{};
+    // The form of new files: 0 Linux text (LF, no Ctrl-Z, UTF-8), 1 DOS text (CR LF, one
+    // Ctrl-Z, code page 437).
+    std::uint8_t dos_new_files = 0;
+    std::array<std::uint8_t, 10> reserved{};
 
     friend bool operator==(const SettingsRecord&, const SettingsRecord&) = default;
 };

@@ -458,7 +458,7 @@ TEST_F(LineOperations, IaOnTheLastLineAppendsAndIOnAnEmptyTextInsertsAtLineOne) 
     EXPECT_EQ(fresh.text(2, 7, 2), "x1");
     EXPECT_EQ(fresh.text(3, 7, 2), "x2");
     fresh.press(key::f8);
-    EXPECT_EQ(fresh.file("new.txt"), "x1\r\nx2\r\n\x1a");
+    EXPECT_EQ(fresh.file("new.txt"), "x1\nx2\n") << "a new file is Linux text, whatever the form of a file inserted";
 }
 
 TEST_F(LineOperations, AnInsertThatFailsKeepsTheCommandAndTheText) {

@@ -18,7 +18,7 @@ TEST(PackedEncoder, UsesFragmentsAndCharacterBlankCodes) {
 
 static_assert(is_error_message(Message::no_line_above));
 static_assert(!is_error_message(Message::right_limit));
-static_assert(static_cast<int>(Message::changes_dropped) == message_count - 1);
+static_assert(static_cast<int>(Message::shown_as_bytes) == message_count - 1);
 
 }  // namespace
 }  // namespace talvek

@@ -88,7 +88,7 @@ TEST_F(Adding, F6InANewFileStartsTheFirstLineAndEnterOpensTheNext) {
     EXPECT_EQ(total(), "3    ");
     EXPECT_EQ(m.cursor(), (platform::CursorPosition{1, 9}));
     m.press(key::f8);
-    EXPECT_EQ(m.file("new.txt"), "first\r\n  second\r\n  third\r\n\x1a");
+    EXPECT_EQ(m.file("new.txt"), "first\n  second\n  third\n");
 }
 
 TEST_F(Adding, F6InTheMiddleOpensBeforeTheCurrentLineUnderTheNearestWordAbove) {

@@ -1,0 +1,100 @@
+#include "files/text_encoding.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "platform/code_page.hpp"
+
+namespace talvek {
+namespace {
+
+constexpr bool is_continuation(std::uint8_t b) { return (b & 0xC0) == 0x80; }
+
+// One UTF-8 sequence of a character up to U+FFFF at `at`: the character and its length, or
+// nothing for a sequence that is not valid UTF-8 (overlong forms, surrogates, stray or missing
+// continuation bytes). Longer sequences are characters no code page 437 code shows.
+struct Sequence {
+    char32_t character = 0;
+    int length = 0;
+};
+
+std::optional<Sequence> read_sequence(const std::uint8_t* at, const std::uint8_t* end) {
+    const std::uint8_t lead = at[0];
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        if (end - at < 2 || !is_continuation(at[1])) return std::nullopt;
+        return Sequence{static_cast<char32_t>((lead & 0x1F) << 6 | (at[1] & 0x3F)), 2};
+    }
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        if (end - at < 3 || !is_continuation(at[1]) || !is_continuation(at[2])) return std::nullopt;
+        if (lead == 0xE0 && at[1] < 0xA0) return std::nullopt;  // overlong
+        if (lead == 0xED && at[1] > 0x9F) return std::nullopt;  // a surrogate
+        return Sequence{static_cast<char32_t>((lead & 0x0F) << 12 | (at[1] & 0x3F) << 6 | (at[2] & 0x3F)), 3};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+const std::uint8_t* find_high_byte(const std::uint8_t* at, const std::uint8_t* end) {
+#if defined(__SSE2__)
+    while (end - at >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        if (const int high = _mm_movemask_epi8(v); high != 0) return at + std::countr_zero(static_cast<unsigned>(high));
+        at += 16;
+    }
+#endif
+    while (at != end && *at < 0x80) ++at;
+    return at;
+}
+
+DecodedText decode_text(std::span<const std::uint8_t> bytes) {
+    DecodedText text;
+    const std::uint8_t* at = bytes.data();
+    const std::uint8_t* const end = at + bytes.size();
+    if (bytes.size() >= utf8_byte_order_mark.size() &&
+        std::equal(utf8_byte_order_mark.begin(), utf8_byte_order_mark.end(), at)) {
+        text.prefix = utf8_byte_order_mark.size();
+        at += text.prefix;
+    }
+    const std::uint8_t* high = find_high_byte(at, end);
+    if (high == end && text.prefix == 0) return text;  // ASCII
+    std::vector<std::uint8_t>& out = text.characters;
+    out.resize(static_cast<std::size_t>(end - at));
+    std::uint8_t* to = out.data();
+    for (;;) {
+        const auto plain = static_cast<std::size_t>(high - at);
+        std::memcpy(to, at, plain);
+        to += plain;
+        at = high;
+        if (at == end) break;
+        const std::optional<Sequence> sequence = read_sequence(at, end);
+        const std::optional<std::uint8_t> code = sequence ? platform::upper_code_of(sequence->character) : std::nullopt;
+        if (!code) return {TextEncoding::bytes, 0, {}};
+        *to++ = *code;
+        at += sequence->length;
+        high = find_high_byte(at, end);
+    }
+    out.resize(static_cast<std::size_t>(to - out.data()));
+    text.encoding = TextEncoding::utf8;
+    return text;
+}
+
+std::size_t utf8_of(std::uint8_t code, std::uint8_t* out) {
+    const char32_t c = platform::cp437_glyph(code);
+    if (c < 0x800) {
+        out[0] = static_cast<std::uint8_t>(0xC0 | c >> 6);
+        out[1] = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
+        return 2;
+    }
+    out[0] = static_cast<std::uint8_t>(0xE0 | c >> 12);
+    out[1] = static_cast<std::uint8_t>(0x80 | (c >> 6 & 0x3F));
+    out[2] = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
+    return 3;
+}
+
+}  // namespace talvek
