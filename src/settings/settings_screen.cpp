@@ -80,6 +80,7 @@ constexpr PackedLine label_lines[] = {
     {17, 5, false, "Print a heading on every page"},
     {18, 5, false, "Print line numbers"},
     {19, 5, false, "Printed lines a page"},
+    {20, 5, false, "New files in the DOS form"},
 };
 constexpr auto labels = pack_lines<packed_size(label_lines)>(label_lines);
 
@@ -367,6 +368,7 @@ private:
                                                      s.print_line_numbers};
         for (std::size_t i = 0; i < toggles.size(); ++i) put_value(12 + static_cast<int>(i), toggles[i] ? "YES" : "NO ");
         put_number(19, s.lines_per_page);
+        put_value(20, s.dos_new_files ? "YES" : "NO ");
     }
 
     void change_value(int row, int step) {
@@ -389,6 +391,7 @@ private:
             case 17: flip(s.print_heading); break;
             case 18: flip(s.print_line_numbers); break;
             case 19: s.lines_per_page = cycled(s.lines_per_page, 50, 70, step); break;
+            case 20: flip(s.dos_new_files); break;
             default: return;
         }
         if (row <= 6) {

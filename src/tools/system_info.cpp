@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <span>
+#include <string>
 
 #include "console/console.hpp"
 #include "console/templates.hpp"
@@ -30,6 +31,8 @@ constexpr int count_column = 45;
 constexpr int first_statistics_row = 16;
 constexpr int first_memory_row = 5;
 constexpr int byte_count_column = 43;
+constexpr int form_row = 22;
+constexpr int form_column = 45;
 
 constexpr PackedLine label_lines[] = {
     {1, 27, true, "SYSTEM INFORMATION SCREEN"},
@@ -47,6 +50,7 @@ constexpr PackedLine label_lines[] = {
     {18, 8, false, "Lines changed"},
     {19, 8, false, "Lines deleted"},
     {20, 8, false, "Lines in the text"},
+    {22, 5, false, "Form of the file"},
 };
 constexpr auto labels = pack_lines<packed_size(label_lines)>(label_lines);
 
@@ -61,6 +65,7 @@ constexpr auto leaders = [] {
     b.horizontal(replacement_row, 28, tpl::normal, 15, '.');
     b.horizontal(longest_line_row, 28, tpl::normal, 15, '.');
     for (int row = first_statistics_row; row <= 20; ++row) b.horizontal(row, 28, tpl::normal, 15, '.');
+    b.horizontal(form_row, 22, tpl::normal, 21, '.');
     b.finish();
     return b;
 }();
@@ -123,6 +128,16 @@ void show_byte_count(Editor& editor, int row, std::uint32_t paragraphs) {
     put_text(editor, row, byte_count_column, std::string_view(field.data(), field.size()));
 }
 
+// How the file's characters and line ends are written: its own form, or the form of new files.
+std::string form_text(const Editor& editor) {
+    if (editor.flags.has(Flag::RAW_VIEW)) return "bytes, raw view";
+    const TextForm form = editor.source.active ? editor.source.form : new_file_form(editor.settings);
+    std::string text = form.utf8 ? "UTF-8, " : "code page 437, ";
+    for (const std::uint8_t b : form.line_end_bytes()) text += b == 0x0D ? "CR " : "LF ";
+    text.pop_back();
+    return text;
+}
+
 void draw_page(Editor& editor) {
     show_help_page(editor, labels.span());
     render_template(editor, leaders.bytes());
@@ -151,6 +166,7 @@ void draw_page(Editor& editor) {
     show_byte_count(editor, first_memory_row, available);
     show_byte_count(editor, first_memory_row + 1, used);
     show_byte_count(editor, first_memory_row + 2, available - used);
+    put_text(editor, form_row, form_column, form_text(editor));
 }
 
 void append(DateText& text, std::string_view part) {

@@ -66,7 +66,7 @@ TEST_F(SystemInformation, ShowsTheClockMemoryStringsAndLineStatistics) {
         "        Lines deleted       ...............  0",
         "        Lines in the text   ...............  3",
         "",
-        "",
+        "     Form of the file .....................  UTF-8, CR LF",
         "                   Press any key to leave this page",
         "",
     };
