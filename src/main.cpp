@@ -6,6 +6,7 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <span>
 #include <sstream>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "host/linux_printer.hpp"
 #include "platform/machine.hpp"
 #include "startup/run.hpp"
+#include "terminal/command_line.hpp"
 #include "terminal/terminal.hpp"
 #include "terminal/terminal_keyboard.hpp"
 
@@ -66,6 +68,22 @@ int run_on_terminal(terminal::Terminal& screen, const char* argument, std::ostre
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
+    // The options are answered before anything needs a terminal.
+    const auto command_line =
+        terminal::read_command_line(std::span<const char* const>(argv + (argc > 0 ? 1 : 0), argc > 0 ? argc - 1 : 0));
+    switch (command_line.action) {
+    case terminal::CommandLine::Action::help:
+        std::cout << terminal::usage_text(argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "talvek") << std::flush;
+        return std::cout ? 0 : 1;
+    case terminal::CommandLine::Action::version:
+        std::cout << terminal::version_text() << std::flush;
+        return std::cout ? 0 : 1;
+    case terminal::CommandLine::Action::refuse:
+        std::cerr << command_line.refusal << std::flush;
+        return terminal::usage_error_status;
+    case terminal::CommandLine::Action::edit:
+        break;
+    }
     if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
         std::fprintf(stderr, "talvek: standard input and standard output must be a terminal\n");
         return 1;
@@ -75,7 +93,7 @@ int main(int argc, char** argv) {
     int exit_code = 0;
     try {
         terminal::Terminal screen(STDIN_FILENO, STDOUT_FILENO);
-        exit_code = run_on_terminal(screen, argc > 1 ? argv[1] : nullptr, console);
+        exit_code = run_on_terminal(screen, command_line.file ? command_line.file->c_str() : nullptr, console);
     } catch (const terminal::TerminalUnavailable& error) {
         std::fprintf(stderr, "talvek: %s\n", error.what());
         return 1;

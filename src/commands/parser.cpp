@@ -69,7 +69,12 @@ void run_next_changed_line(Editor& editor) {
     show_pending_message(editor);
 }
 
-void run_find(Editor& editor) { find_for_command(editor); }
+// A find leaves an empty field whatever it found: the search state holds the command, and F3
+// brings its text back for a correction.
+void run_find(Editor& editor) {
+    clear_command_field(editor);
+    find_for_command(editor);
+}
 // The find for a range command submitted with F9 (forward) or Shift+F9 (backward).
 void run_find_extending_range(Editor& editor) {
     find_extending_range(editor, editor.command.submitting_scan == shift_f9_scan);

@@ -100,6 +100,8 @@ struct List {
 };
 
 // The path in the command field from the file-name position, blank-padded and cut at its end.
+// The field's end is then after the path, however long the field was before: End and typing
+// go on from there.
 void show_search_path(Editor& editor) {
     const auto path = editor.load.path.text();
     auto& text = editor.command.text;
@@ -108,6 +110,7 @@ void show_search_path(Editor& editor) {
         const auto k = static_cast<std::size_t>(i - from);
         text[static_cast<std::size_t>(i)] = k < path.size() ? static_cast<std::uint8_t>(path[k]) : ' ';
     }
+    editor.command.end = command_field_size;
     draw_command_field(editor);
 }
 

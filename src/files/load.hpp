@@ -11,7 +11,7 @@ namespace talvek {
 
 struct Editor;
 
-// Puts a name (as typed, ending at its first blank) into the file-name work area.
+// Puts a name as typed into the file-name work area; the name ends at its last non-blank character.
 void set_name_to_load(Editor& editor, std::span<const std::uint8_t> name);
 void set_name_to_load(Editor& editor, std::string_view name);
 

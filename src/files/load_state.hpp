@@ -17,7 +17,7 @@ inline constexpr int file_name_area_size = 71;  // the command field's character
 inline constexpr int load_chunk_size = 8192;
 
 struct LoadState {
-    // The name as typed; it ends at its first blank. The last byte is always a blank.
+    // The name as typed; it ends at its last non-blank character. The last byte is always a blank.
     std::array<std::uint8_t, file_name_area_size + 1> name = blank_name();
     PathBuffer path{};
     // Where in the command field the file selection list shows its path: 0 at the file prompt,

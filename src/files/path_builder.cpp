@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 
 #include "startup/editor.hpp"
 
@@ -106,14 +107,53 @@ char startup_drive_letter(const Editor& editor) {
     return editor.env.settings_file_name.empty() ? 'C' : editor.env.settings_file_name.front();
 }
 
-PathOutcome build_path(Editor& editor) {
-    auto& name = editor.load.name;
-    name.back() = ' ';
+namespace {
+
+// The name in the work area: everything up to its last non-blank character, so that blanks
+// inside a name belong to it.
+std::span<const std::uint8_t> typed_name(std::span<const std::uint8_t> area) {
+    const auto last = std::find_if(area.rbegin(), area.rend(), [](std::uint8_t c) { return c != ' '; });
+    return area.first(static_cast<std::size_t>(area.rend() - last));
+}
+
+bool holds(std::span<const std::uint8_t> name, std::string_view characters) {
+    return std::any_of(name.begin(), name.end(),
+                       [&](std::uint8_t c) { return characters.find(static_cast<char>(c)) != std::string_view::npos; });
+}
+
+// A DOS path built by the naming rules, as typed or after the current directory.
+PathOutcome build_dos_path(Editor& editor, std::span<const std::uint8_t> name) {
     const char drive = startup_drive_letter(editor);
     if (starts_with_drive(name)) return build_path(name, drive, {}, editor.load.path);
     auto directory = editor.machine.files.current_directory(0);
     if (!directory) return PathOutcome::path_not_found;
     return build_path(name, drive, *directory, editor.load.path);
+}
+
+// A name that is no DOS name (too long, blanks, characters DOS forbids) names a host file or
+// directory: the machine gives its DOS path, with aliases, which must then fit as any path must.
+PathOutcome build_host_name_path(Editor& editor, std::span<const std::uint8_t> name) {
+    const std::string_view typed(reinterpret_cast<const char*>(name.data()), name.size());
+    const auto mapped = editor.machine.files.map_typed_name(typed);
+    if (!mapped) return mapped.error() == platform::DosError::path_not_found ? PathOutcome::path_not_found : PathOutcome::name_rule;
+    const std::span<const std::uint8_t> dos(reinterpret_cast<const std::uint8_t*>(mapped->data()), mapped->size());
+    return build_path(dos, startup_drive_letter(editor), {}, editor.load.path);
+}
+
+}  // namespace
+
+PathOutcome build_path(Editor& editor) {
+    auto& name = editor.load.name;
+    name.back() = ' ';
+    const auto typed = typed_name(name);
+    if (!holds(typed, " ")) {
+        const PathOutcome outcome = build_dos_path(editor, typed);
+        // Wildcards are always DOS patterns for the file list.
+        if (outcome != PathOutcome::name_rule || holds(typed, "*?")) return outcome;
+    } else if (holds(typed, "*?")) {
+        return PathOutcome::name_rule;
+    }
+    return build_host_name_path(editor, typed);
 }
 
 }  // namespace talvek

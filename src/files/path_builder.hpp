@@ -45,7 +45,10 @@ PathOutcome build_path(std::span<const std::uint8_t> name, char startup_drive, s
 // The letter of the drive that was current at start-up.
 char startup_drive_letter(const Editor& editor);
 
-// The same from the name in the file-name work area, asking the machine for the current directory.
+// The same from the name in the file-name work area (up to its last non-blank character, blanks
+// inside belonging to the name), asking the machine for the current directory. A name that
+// breaks the DOS rules, or holds blanks, is taken as a host name: the machine maps it to the DOS
+// path of that host file or directory (an alias for a long name), which must then fit.
 PathOutcome build_path(Editor& editor);
 
 }  // namespace talvek

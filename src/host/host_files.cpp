@@ -246,6 +246,64 @@ int rename_no_replace(int from_dir, const char* from, int to_dir, const char* to
     return ::renameat(from_dir, from, to_dir, to);
 }
 
+// The longest name a Linux directory entry can have.
+constexpr std::size_t longest_host_name = 255;
+
+// A name typed by the user: its drive when it starts with "X:\", its parts, and whether it ends
+// in a separator (a directory).
+struct TypedName {
+    std::optional<int> drive;
+    std::vector<std::string> parts;
+    bool directory = false;
+};
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+// A part that a Linux directory can hold as a name: not empty, not too long, no control
+// character. (Wildcards are the file list's, never a name to map.)
+bool is_host_name(std::string_view part) {
+    return !part.empty() && part.size() <= longest_host_name && !has_wildcard(part) &&
+           std::none_of(part.begin(), part.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+}
+
+std::optional<TypedName> split_typed_name(std::string_view typed) {
+    TypedName name;
+    if (typed.size() >= 3 && typed[1] == ':' && is_separator(typed[2])) {
+        const char letter = upper_ascii(typed.substr(0, 1))[0];
+        if (letter < 'A' || letter > 'Z') return std::nullopt;
+        name.drive = letter - 'A';
+        typed.remove_prefix(3);
+    }
+    name.directory = typed.empty() || is_separator(typed.back());
+    if (name.directory && !typed.empty()) typed.remove_suffix(1);
+    while (!typed.empty()) {
+        const auto end = std::find_if(typed.begin(), typed.end(), is_separator);
+        const std::string_view part(typed.begin(), end);
+        if (part != "." && part != ".." && !is_host_name(part)) return std::nullopt;
+        name.parts.emplace_back(part);
+        typed.remove_prefix(part.size() + (end == typed.end() ? 0 : 1));
+    }
+    return name;
+}
+
+// The entry of a directory that a typed part names: the one whose DOS name it is (a name as the
+// file list shows it), else the host name itself, else the first host name (in byte order)
+// equal to it without regard to case.
+std::optional<Entry> find_typed_entry(int root, const std::string& dir, const std::string& typed) {
+    if (is_short_name(typed)) {
+        if (auto entry = find_entry(root, dir, upper_ascii(typed))) return entry;
+    }
+    auto entries = list_directory(root, dir);
+    if (!entries) return std::nullopt;
+    const auto folded = lower_ascii(typed);
+    std::optional<Entry> same_but_case;
+    for (auto& entry : *entries) {
+        if (entry.host == typed) return std::move(entry);
+        if (!same_but_case && lower_ascii(entry.host) == folded) same_but_case = std::move(entry);
+    }
+    return same_but_case;
+}
+
 }  // namespace
 
 struct HostFileSystem::State {
@@ -461,6 +519,57 @@ std::string HostFileSystem::map_argument(std::string_view host_path) {
     const auto dos_leaf = dos_name_in(leaf, exists && !leaf_exists);
     if (exists && !leaf_exists && lower_ascii(dos_leaf) != leaf) state_->bindings[{drive, host_dir, dos_leaf}] = leaf;
     return dos + "\\" + dos_leaf;
+}
+
+platform::Result<std::string> HostFileSystem::map_typed_name(std::string_view typed) {
+    const auto name = split_typed_name(typed);
+    if (!name) return DosError::invalid_name;
+    const int drive = name->drive.value_or(startup_drive);
+    if (drive >= drive_count || !state_->drives[static_cast<std::size_t>(drive)]) return DosError::path_not_found;
+    const auto& mounted = *state_->drives[static_cast<std::size_t>(drive)];
+    const int root = mounted.fd.get();
+    if (root < 0) return DosError::path_not_found;
+
+    // The host names of the directories walked, from the drive's root: the current directory
+    // first unless the name starts at the root.
+    std::vector<std::string> dirs;
+    auto dir_path = [&] {
+        std::string path;
+        for (const auto& dir : dirs) path = child_path(path, dir);
+        return path;
+    };
+    if (!name->drive) {
+        for (const auto& dos : mounted.current) {
+            const auto entry = find_entry(root, dir_path(), dos);
+            if (!entry || !S_ISDIR(entry->st.st_mode)) return DosError::path_not_found;
+            dirs.push_back(entry->host);
+        }
+    }
+    std::string leaf;
+    for (std::size_t i = 0; i < name->parts.size(); ++i) {
+        const auto& part = name->parts[i];
+        const bool last = i + 1 == name->parts.size() && !name->directory;
+        if (part == "." || part == "..") {
+            if (part == ".." && dirs.empty()) return DosError::path_not_found;
+            if (part == "..") dirs.pop_back();
+            continue;  // (a name ending in one of them names a directory)
+        }
+        const auto entry = find_typed_entry(root, dir_path(), part);
+        if (last) {
+            // An existing entry under its own host name; a new one exactly as typed.
+            leaf = entry ? entry->host : part;
+            break;
+        }
+        if (!entry || !S_ISDIR(entry->st.st_mode)) return DosError::path_not_found;
+        dirs.push_back(entry->host);
+    }
+    fs::path host = mounted.root;
+    for (const auto& dir : dirs) host /= dir;
+    if (!leaf.empty()) host /= leaf;
+    // The command line's mapping gives the DOS names and binds a new long name.
+    auto dos = map_argument(host.string());
+    if (name->directory && !dos.ends_with('\\')) return DosError::path_not_found;
+    return dos;
 }
 
 std::uint8_t HostFileSystem::current_drive() { return startup_drive; }

@@ -22,6 +22,9 @@ public:
     // A new file whose host name is not the lower-case form of its DOS name is bound to that
     // DOS name, so that creating it makes exactly the host file named.
     std::string map_argument(std::string_view host_path);
+    // A name typed in the editor: its parts are found as host names (without regard to case) and
+    // the result is mapped as a command-line argument is, binding a new long name the same way.
+    platform::Result<std::string> map_typed_name(std::string_view typed) override;
 
     // The steps of `commit_replacement`, so that tests can make one of them fail.
     enum class CommitStep { none, flush, backup, replace, keep_backup };

@@ -20,6 +20,7 @@ enum class DosError : std::uint16_t {
     read_fault = 30,
     general_failure = 31,
     disk_full = 39,
+    invalid_name = 123,  // a name that no directory can hold
 };
 
 // A value or the DOS error that prevented it.

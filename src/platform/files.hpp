@@ -68,6 +68,19 @@ public:
     virtual DosError remove(std::string_view path) = 0;
     virtual DosError rename(std::string_view from, std::string_view to) = 0;
 
+    // The DOS path of a name the user typed that is no DOS path: a host name, or a path whose
+    // parts are separated by "\" or "/", relative to the current directory or after "X:\".
+    // Every part names an entry by its DOS name or by its host name, matched without regard to
+    // case; the last one may be new, and a new name that is not the lower-case form of its DOS
+    // name is bound to that DOS name, so that creating it makes exactly the host file typed.
+    // A directory's path ends in "\". Fails with path_not_found when a directory part is
+    // missing and with invalid_name for a name no host directory can hold; a machine without
+    // host names (plain DOS) has none to map.
+    virtual Result<std::string> map_typed_name(std::string_view typed) {
+        (void)typed;
+        return DosError::invalid_name;
+    }
+
     // Saving without risk to the file: the replacement is written to a temporary file beside the
     // file (through a symbolic link, beside its target) and only `commit_replacement` puts it in
     // place, after flushing it to disk and, when `backup_path` is not empty, keeping the old file

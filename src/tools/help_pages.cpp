@@ -357,6 +357,7 @@ constexpr PackedLine opening_lines[] = {
     line(3, "Start TALVEK with the name of a file, or type the name at the file prompt."),
     line(4, "A name that does not exist starts a new file. Drive C: is the directory in"),
     line(5, "which TALVEK was started. F3 at the prompt brings back the last name."),
+    line(6, "Long Linux names work as typed, blanks too, and show as aliases: MYLO~TVK.TXT"),
     line(7, "An empty name, a name ending in \\, or one with * or ?, shows a file list:"),
     key(8, "Up, Down"),
     meaning(8, "move the bar"),

@@ -432,6 +432,87 @@ TEST_F(Find, AFindCommandGoesToTheRecallBuffer) {
     EXPECT_EQ(m.text(1, 9, 12), "f b x all   ");
 }
 
+// --- the command field after a find ---
+
+// What the field holds after a find command and where the cursor stands: a find that ran (found
+// or not) leaves the field empty; a command the parser refused keeps its text with the cursor on
+// the fault.
+struct FieldAfterCase {
+    const char* command;
+    const char* field;  // the first 16 cells of the field afterwards
+    platform::CursorPosition cursor;
+    const char* message;  // part of the message row ("" for none)
+};
+
+std::ostream& operator<<(std::ostream& out, const FieldAfterCase& c) { return out << c.command; }
+
+class FieldAfterFind : public Find, public testing::WithParamInterface<FieldAfterCase> {};
+
+TEST_P(FieldAfterFind, IsEmptyAfterAFindThatRanAndKeptAfterARefusal) {
+    open("abc xyz\r\nABC abc\r\n");
+    const FieldAfterCase& c = GetParam();
+    command(c.command);
+    EXPECT_EQ(m.text(1, 9, 16), c.field);
+    EXPECT_EQ(m.cursor(), c.cursor);
+    EXPECT_NE(message_area().find(c.message), std::string::npos) << message_area();
+}
+
+constexpr const char* empty_field = "                ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, FieldAfterFind,
+    testing::Values(
+        // found: the cursor goes to the occurrence in the data area
+        FieldAfterCase{"f abc", empty_field, {3, 11}, ""}, FieldAfterCase{"ff ABC", empty_field, {3, 7}, ""},
+        FieldAfterCase{"fl abc", empty_field, {3, 11}, ""}, FieldAfterCase{"fi ABC", empty_field, {3, 7}, ""},
+        FieldAfterCase{"ffi xyz XY", empty_field, {2, 11}, ""}, FieldAfterCase{"fli ABC", empty_field, {3, 11}, ""},
+        // not found: the cursor stays in the empty field
+        FieldAfterCase{"f qq", empty_field, {1, 9}, "\"qq\" not found"},
+        FieldAfterCase{"ff 'q q'", empty_field, {1, 9}, "\"q q\" not found"},
+        FieldAfterCase{"fl qq rr", empty_field, {1, 9}, "\"qq\" not found"},
+        FieldAfterCase{"fi QQ", empty_field, {1, 9}, "\"QQ\" not found"},
+        FieldAfterCase{"ffi qq ''", empty_field, {1, 9}, "\"qq\" not found"},
+        FieldAfterCase{"fli qq", empty_field, {1, 9}, "\"qq\" not found"},
+        FieldAfterCase{"f qq rr all", empty_field, {1, 9}, "Substitutions: 0"},
+        // refused by the parser: the text stays, the cursor on the fault
+        FieldAfterCase{"f", "f               ", {1, 11}, ""},
+        FieldAfterCase{"f 'qq", "f 'qq           ", {1, 11}, ""},
+        FieldAfterCase{"ff ''", "ff ''           ", {1, 14}, ""},
+        FieldAfterCase{"f qq rr b", "f qq rr b       ", {1, 17}, ""},
+        FieldAfterCase{"fl qq rr all x", "fl qq rr all x  ", {1, 22}, ""}));
+
+TEST_F(Find, TheParserRefusalsShowTheirMessages) {
+    open("abc\r\n");
+    const std::vector<std::pair<const char*, Message>> refusals{{"f", Message::incomplete_command},
+                                                                {"f 'qq", Message::open_string},
+                                                                {"ff ''", Message::empty_search_string},
+                                                                {"f qq rr b", Message::invalid_word},
+                                                                {"fl qq rr all x", Message::trailing_text}};
+    for (const auto& [text, message] : refusals) {
+        command(text);
+        EXPECT_EQ(message_area(), message_text(message)) << text;
+        to_field();
+    }
+}
+
+TEST_F(Find, AfterANotFoundFindTheNextCommandIsTypedAfreshAndF3RecallsTheFind) {
+    open("abc xyz\r\nint\r\n");
+    const int alarms = m.alarms();
+    command("f qq");
+    EXPECT_EQ(m.alarms(), alarms + 1) << "not found sounds the alarm";
+    command("f 'int' 'long' all");
+    EXPECT_NE(message_area().find("Substitutions: 1"), std::string::npos) << message_area();
+    command("ff qq");
+    m.press(key::f3);
+    EXPECT_EQ(m.text(1, 9, 16), "ff qq           ");
+    EXPECT_EQ(m.cursor(), (platform::CursorPosition{1, 9}));
+    m.press(key::end);
+    m.press(key::backspace, 2);
+    m.type("xyz");
+    m.press(key::enter);
+    EXPECT_EQ(position(), at(1, 5)) << "the corrected find ran";
+}
+
 // --- stored text with long blank runs ---
 
 struct BlankRunCase {

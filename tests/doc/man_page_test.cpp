@@ -130,9 +130,19 @@ TEST(ManPage, SectionsOfAManualPage) {
     for (const std::string& line : man_page_lines()) {
         if (line.starts_with(".SH ")) sections.push_back(line.substr(4));
     }
-    const std::vector<std::string> expected{"NAME",  "SYNOPSIS",    "DESCRIPTION", "THE SCREEN", "COMMANDS", "KEYS",
-                                            "FILES", "ENVIRONMENT", "EXIT STATUS", "NOTES",      "SEE ALSO"};
+    const std::vector<std::string> expected{"NAME",     "SYNOPSIS", "DESCRIPTION", "OPTIONS",     "THE SCREEN", "COMMANDS",
+                                            "KEYS",     "FILES",    "ENVIRONMENT", "EXIT STATUS", "NOTES",      "SEE ALSO"};
     EXPECT_EQ(sections, expected);
+}
+
+TEST(ManPage, DescribesEveryOptionAndTheStatusOfARefusedOne) {
+    const auto lines = man_page_lines();
+    const auto options = words_in_section(lines, "OPTIONS");
+    for (const std::string_view option : {"--help", "--version", "--"}) {
+        EXPECT_TRUE(options.contains(std::string(option))) << option;
+    }
+    EXPECT_TRUE(words_in_section(lines, "EXIT STATUS").contains("2"));
+    EXPECT_TRUE(words_in_section(lines, "SYNOPSIS").contains("--help"));
 }
 
 TEST(ManPage, NamesTheEnvironmentTheProgramReads) {

@@ -140,9 +140,12 @@ TEST(Names, AreBuiltFromTheCurrentDirectory) {
     EXPECT_EQ(load_path(*loader.editor), "C:\\WORK\\FOO.C");
     EXPECT_EQ(loader.lines(), Lines{"int x;"});
     loader.editor->store.release_store();
-    ASSERT_TRUE(loader.load("c:\\x.y   the rest is ignored"));
+    ASSERT_TRUE(loader.load("c:\\x.y   "));
     EXPECT_EQ(load_path(*loader.editor), "C:\\X.Y");
     EXPECT_EQ(loader.lines(), Lines{"root"});
+    // Blanks inside a name belong to it; a machine without host names has no such name.
+    EXPECT_FALSE(loader.load("c:\\x.y   the rest"));
+    EXPECT_EQ(loader.pending(), Message::name_rule);
 }
 
 std::string numbered_lines(int count) {

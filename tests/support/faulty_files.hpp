@@ -54,6 +54,7 @@ public:
     platform::DosError close(platform::FileHandle handle) override { return inner_.close(handle); }
     platform::DosError remove(std::string_view path) override { return inner_.remove(path); }
     platform::DosError rename(std::string_view from, std::string_view to) override { return inner_.rename(from, to); }
+    platform::Result<std::string> map_typed_name(std::string_view typed) override { return inner_.map_typed_name(typed); }
     platform::Result<platform::FileHandle> create_replacement(std::string_view path) override {
         if (fail_create_replacement) return platform::DosError::access_denied;
         return inner_.create_replacement(path);
