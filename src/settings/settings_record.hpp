@@ -25,7 +25,9 @@ struct SettingsRecord {
     std::uint8_t keep_keyboard_rate = 0;
     std::uint8_t hide_line_numbers = 0;  // the line-number setting: 1 hides them
     std::uint8_t show_hidden_files = 0;
-    std::array<std::uint8_t, 11> reserved{};
+    std::uint8_t reserved_29 = 0;
+    std::uint8_t mouse_off = 0;  // 1: the mouse is left to the terminal
+    std::array<std::uint8_t, 9> reserved{};  // offsets 31 to 39
 
     friend bool operator==(const SettingsRecord&, const SettingsRecord&) = default;
 };
