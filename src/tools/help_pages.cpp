@@ -410,11 +410,11 @@ constexpr PackedLine settings_lines[] = {
     key(9, "3"),
     meaning(9, "changes the settings of the current profile: Up and Down choose"),
     meaning(10, "a row, Left and Right change it, F1 saves, Esc leaves unsaved"),
-    line(12, "The settings: the colours of the text and of highlighted parts, the border"),
-    line(13, "colour, the length and pitch of the alarm (length 0 is silent), the page"),
-    line(14, "amount of PgUp and PgDn, the keyboard speed, line numbers shown or hidden,"),
-    line(15, "hidden files in the file list, blanks saved as tabs, a backup at the first"),
-    line(16, "save, and for printing the heading, the line numbers and the lines per page."),
+    line(12, "The settings: normal colour and highlight colour (background and foreground),"),
+    line(13, "border colour, alarm length and alarm pitch (length 0 is silent), page amount"),
+    line(14, "(lines moved by PgUp and PgDn), keyboard rate, keep keyboard rate (at exit),"),
+    line(15, "hide line numbers, show hidden files, replace blanks with tabs, make backup,"),
+    line(16, "print heading, print line numbers, lines per page, and use the mouse."),
     line(18, "Esc leaves each level of the menu. Each change is written to the file at once."),
     line(19, "In Linux the settings file is kept in ~/.config/talvek (or $XDG_CONFIG_HOME)."),
 };
@@ -435,9 +435,11 @@ constexpr PackedLine terminal_lines[] = {
     line(12, "Under tmux, set escape-time 10 and extended-keys on, so that Esc comes at once"),
     line(13, "and the Shift and Ctrl keys reach TALVEK."),
     line(15, "Typed characters become characters of code page 437; one that has no place"),
-    line(16, "there rings the bell and is dropped."),
-    line(18, "Messages about errors ring the terminal bell; the alarm settings make it"),
-    line(19, "silent. A message stays on the bottom row until the next key."),
+    line(16, "there rings the bell and is dropped. A paste is typed at the cursor, each"),
+    line(17, "line break starting a new line. A click places the cursor, the wheel moves 3"),
+    line(18, "lines; Shift keeps the terminal's selection. The setting: use the mouse."),
+    line(20, "Messages about errors ring the terminal bell; the alarm settings make it"),
+    line(21, "silent. A message stays on the bottom row until the next key."),
 };
 
 constexpr auto screen_page = pack<screen_lines>();
