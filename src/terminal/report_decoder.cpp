@@ -132,7 +132,8 @@ std::vector<std::uint8_t> pasted_characters(std::span<const std::uint8_t> text) 
         at += length;
         const bool overlong = (length == 3 && value < 0x800) || (length == 4 && value < 0x10000);
         if (overlong || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) continue;
-        if (const auto code = cp437_code(value)) characters.push_back(*code);
+        // A glyph of a code below 20h (♪ for 0Dh) would be a control byte of the text: none.
+        if (const auto code = cp437_code(value); code && *code >= 0x20) characters.push_back(*code);
     }
     return characters;
 }

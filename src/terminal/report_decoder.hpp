@@ -16,7 +16,8 @@ namespace talvek::terminal {
 std::optional<DecodeResult> decode_report(std::span<const std::uint8_t> bytes, Input input);
 
 // The pasted bytes as code page 437 text: UTF-8 characters become their codes (those without
-// one are dropped, as are invalid bytes), tabs and line breaks stay, other control bytes go.
+// one, or whose code is a control code, are dropped, as are invalid bytes); tabs and line
+// breaks stay, other control bytes go.
 std::vector<std::uint8_t> pasted_characters(std::span<const std::uint8_t> text);
 
 // What a report means on the 80 x 25 screen: a press of the left button or a turn of the wheel
