@@ -91,7 +91,7 @@ TEST_F(Paste, LineBreaksSplitTheLineSoNothingBelowIsOverwritten) {
     EXPECT_EQ(m.cursor(), (platform::CursorPosition{5, 7 + 4}));
     EXPECT_EQ(m.text(0, 75, 5), "6    ");
     m.press(key::shift_f1);
-    EXPECT_EQ(m.text(17, 8, 38), "Lines added         ...............  3 ");
+    EXPECT_EQ(m.text(17, 8, 38), "Lines added         ...............  3");
     m.press(key::esc);
     EXPECT_EQ(saved(), "abone\r\ntwo\r\nthree\r\nfourcdef\r\nnext\r\nlast\r\n\x1a");
 }
@@ -119,7 +119,7 @@ TEST_F(Paste, PastedLinesAreAddedLinesAndKeepUnstoredTyping) {
     EXPECT_EQ(text_row(3, 6), "2bc   ");
     // The system information screen counts the lines added.
     m.press(key::shift_f1);
-    EXPECT_EQ(m.text(17, 8, 38), "Lines added         ...............  1 ");
+    EXPECT_EQ(m.text(17, 8, 38), "Lines added         ...............  1");
     m.press(key::esc);
     EXPECT_EQ(saved(), "Q1\r\n2bc\r\nzzz\r\n\x1a");
 }
