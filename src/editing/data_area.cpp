@@ -183,6 +183,8 @@ Step click_on_line(Editor& editor, int row, int column) {
     if (line > editor.store.total_lines()) return Step::read;
     const bool in_prefix = column < window.first_text_column;
     acknowledge_key(editor);
+    // Another line is entered afresh, as after a vertical key: the mode shows "EDIT" again.
+    const Step done = line != window.current_line ? Step::enter : Step::position;
     if (line != window.current_line) {
         const int total_before = editor.store.total_lines();
         const int left = window.current_line;
@@ -194,12 +196,12 @@ Step click_on_line(Editor& editor, int row, int column) {
     }
     if (in_prefix) {
         cursor_first_column(editor);
-        return Step::position;
+        return done;
     }
     const int offset = editor.window.horizontal_offset;
     const int cursor = std::min(column - editor.window.first_text_column + 1, editor.file.max_line_length - offset);
     apply_placement(editor, {std::max(cursor, 1), offset});
-    return Step::position;
+    return done;
 }
 
 Step mouse_code(Editor& editor, const platform::MouseEvent& mouse) {
