@@ -13,6 +13,9 @@ struct CommandField {
     int cursor = 0;   // 0..70
     std::array<std::uint8_t, command_field_size> recall = blank_text();
     std::uint8_t submitting_scan = 0;
+    // Where a click on the field from the data area put the cursor, for the field to take up
+    // when it has the keyboard again (-1: nowhere).
+    int clicked_position = -1;
 
     static constexpr std::array<std::uint8_t, command_field_size> blank_text() {
         std::array<std::uint8_t, command_field_size> blanks{};

@@ -115,6 +115,45 @@ constexpr std::array<HandBackHandler, 10> field_hand_back_table{{
     back_tab_code,        // 0x12 Shift+Tab
 }};
 
+// --- the mouse ---
+
+constexpr int wheel_lines = 3;
+
+// A click in the field puts the cursor there. A click on a line of the text goes to the data
+// area, or, in raw view, which the data area never edits, makes the line current here. The
+// wheel moves the current line as Up and Down do here.
+Step mouse_in_field(Editor& editor, const platform::MouseEvent& mouse) {
+    const int column = editor.file.file_open_marker;
+    if (mouse.action != platform::MouseAction::press) {
+        if (!file_open(editor) || editor.store.total_lines() == 0) return Step::ignore;
+        acknowledge_key(editor);
+        const std::uint8_t scan_code = mouse.action == platform::MouseAction::wheel_up ? editing::scan::up : editing::scan::down;
+        for (int i = 0; i < wheel_lines; ++i) {
+            const auto outcome = move_vertically(editor, scan_code);
+            if (outcome == editing::VerticalOutcome::top_of_data || outcome == editing::VerticalOutcome::end_of_data) break;
+        }
+        return Step::again;
+    }
+    if (mouse.row == 1 && mouse.column >= column) {
+        acknowledge_key(editor);
+        editor.command.cursor = std::min(mouse.column - column, field_text::last_position);
+        return Step::again;
+    }
+    const int line = editor.window.top_line + mouse.row - data_first_row;
+    const bool on_line = mouse.row >= data_first_row && mouse.row <= data_last_row && line <= editor.store.total_lines();
+    if (!file_open(editor) || !on_line) return Step::ignore;
+    acknowledge_key(editor);
+    if (editor.flags.has(Flag::RAW_VIEW)) {
+        make_line_current(editor, static_cast<std::uint16_t>(line));
+        return Step::again;
+    }
+    editor.file.pending_action = PendingAction::mouse;
+    editor.file.pending_mouse = mouse;
+    drop_marked_range(editor);
+    redraw_prefix(editor);
+    return Step::finish;
+}
+
 Step execute(Editor& editor) {
     if (!execute_command_field(editor)) {
         clear_change_highlight(editor);
@@ -232,6 +271,9 @@ void field_recall(Editor& editor) {
 
 KeyWord command_field_input(Editor& editor) {
     editor.file.pending_action = PendingAction::none;
+    if (editor.command.clicked_position >= 0)
+        editor.command.cursor = std::min(editor.command.clicked_position, field_text::last_position);
+    editor.command.clicked_position = -1;
     bool place = true;
     for (;;) {
         if (place) place_command_cursor(editor);
@@ -243,7 +285,9 @@ KeyWord command_field_input(Editor& editor) {
         const DispatchResult result = dispatch_key(editor);
 
         Step step = Step::again;
-        if (result.kind == DispatchKind::hand_back) {
+        if (result.kind == DispatchKind::mouse) {
+            step = mouse_in_field(editor, result.mouse);
+        } else if (result.kind == DispatchKind::hand_back) {
             step = field_hand_back_table[result.hand_back / 2](editor, result.key);
         } else {
             if (!file_open(editor)) return result.key;

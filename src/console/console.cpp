@@ -14,6 +14,12 @@ constexpr std::uint8_t typematic_delay_500ms = 1;
 
 platform::KeyWord read_key(Editor& editor) { return editor.machine.keyboard.read_key(editor.env.key_service); }
 
+platform::InputEvent read_input(Editor& editor) {
+    return editor.machine.keyboard.read_input(editor.env.key_service);
+}
+
+void set_mouse_reporting(Editor& editor) { editor.machine.keyboard.report_mouse(editor.settings.mouse_off == 0); }
+
 std::optional<platform::KeyWord> key_waiting(Editor& editor) {
     return editor.machine.keyboard.key_status(editor.env.key_service);
 }

@@ -11,7 +11,12 @@ namespace talvek {
 
 struct Editor;
 
+// The next key word; reports of a paste or the mouse that come before it are dropped.
 platform::KeyWord read_key(Editor& editor);
+// The next key word, paste or mouse report.
+platform::InputEvent read_input(Editor& editor);
+// Asks for mouse reports, or stops them, as the mouse setting says.
+void set_mouse_reporting(Editor& editor);
 std::optional<platform::KeyWord> key_waiting(Editor& editor);
 void set_keyboard_rate(Editor& editor);
 void set_cursor(Editor& editor, int row, int column);

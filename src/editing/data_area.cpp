@@ -1,5 +1,6 @@
 #include "editing/data_area.hpp"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -146,6 +147,74 @@ Step back_tab_code(Editor& editor, KeyWord) {
     return Step::position;
 }
 
+// --- the mouse ---
+
+// The wheel moves the current line by this many lines, one at a time as Up and Down do.
+constexpr int wheel_lines = 3;
+
+bool refused(editing::VerticalOutcome outcome) {
+    return outcome == editing::VerticalOutcome::top_of_data || outcome == editing::VerticalOutcome::end_of_data;
+}
+
+Step wheel(Editor& editor, std::uint8_t scan_code) {
+    acknowledge_key(editor);
+    editor.flags.set(Flag::LEAVE_LINE);
+    if (auto step = leave_line(editor, false)) return *step;
+    for (int i = 0; i < wheel_lines; ++i)
+        if (refused(move_vertically(editor, scan_code))) break;
+    return Step::enter;
+}
+
+// A click on the command field: the line is left as Esc leaves it, and the field takes over
+// with its cursor where the click was.
+Step click_on_field(Editor& editor, int column) {
+    acknowledge_key(editor);
+    editor.flags.set(Flag::LEAVE_LINE);
+    const std::optional<Step> step = leave_line(editor, true);
+    editor.command.clicked_position = column - editor.file.file_open_marker;
+    return step.value_or(Step::leave);
+}
+
+// A click on a line of the data area makes it current, the line left being stored first; the
+// cursor goes to the clicked column, or to column 1 from the prefix area.
+Step click_on_line(Editor& editor, int row, int column) {
+    const WindowState& window = editor.window;
+    int line = window.top_line + row - data_first_row;
+    if (line > editor.store.total_lines()) return Step::read;
+    const bool in_prefix = column < window.first_text_column;
+    acknowledge_key(editor);
+    // Another line is entered afresh, as after a vertical key: the mode shows "EDIT" again.
+    const Step done = line != window.current_line ? Step::enter : Step::position;
+    if (line != window.current_line) {
+        const int total_before = editor.store.total_lines();
+        const int left = window.current_line;
+        editor.flags.set(Flag::LEAVE_LINE);
+        if (auto step = leave_line(editor, false)) return *step;
+        // A new line left untouched is gone again: the lines after it have moved up.
+        if (editor.store.total_lines() < total_before && line > left) --line;
+        make_line_current(editor, static_cast<std::uint16_t>(line));
+    }
+    if (in_prefix) {
+        cursor_first_column(editor);
+        return done;
+    }
+    const int offset = editor.window.horizontal_offset;
+    const int cursor = std::min(column - editor.window.first_text_column + 1, editor.file.max_line_length - offset);
+    apply_placement(editor, {std::max(cursor, 1), offset});
+    return done;
+}
+
+Step mouse_code(Editor& editor, const platform::MouseEvent& mouse) {
+    switch (mouse.action) {
+        case platform::MouseAction::wheel_up: return wheel(editor, editing::scan::up);
+        case platform::MouseAction::wheel_down: return wheel(editor, editing::scan::down);
+        case platform::MouseAction::press: break;
+    }
+    if (mouse.row == 1 && mouse.column >= editor.file.file_open_marker) return click_on_field(editor, mouse.column);
+    if (mouse.row >= data_first_row && mouse.row <= data_last_row) return click_on_line(editor, mouse.row, mouse.column);
+    return Step::read;
+}
+
 using HandBackHandler = Step (*)(Editor&, KeyWord);
 
 // The data area's hand-back table, indexed by hand-back code / 2.
@@ -182,6 +251,8 @@ void edit_data_area(Editor& editor) {
     editor.file.pending_action = PendingAction::none;
     if (pending == PendingAction::hand_back)
         step = run_hand_back(editor, editor.file.pending_hand_back, editor.file.pending_key);
+    else if (pending == PendingAction::mouse)
+        step = mouse_code(editor, editor.file.pending_mouse);
 
     for (;;) {
         switch (step) {
@@ -199,6 +270,8 @@ void edit_data_area(Editor& editor) {
         const DispatchResult result = dispatch_key(editor);
         if (result.kind == DispatchKind::hand_back)
             step = run_hand_back(editor, result.hand_back, result.key);
+        else if (result.kind == DispatchKind::mouse)
+            step = mouse_code(editor, result.mouse);
         else
             step = control_key(editor, result.key);
     }

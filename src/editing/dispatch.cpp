@@ -14,6 +14,7 @@
 #include "editing/key_tables.hpp"
 #include "editing/line_editing.hpp"
 #include "editing/movement.hpp"
+#include "editing/paste.hpp"
 #include "files/save.hpp"
 #include "settings/settings_screen.hpp"
 #include "startup/editor.hpp"
@@ -361,6 +362,15 @@ constexpr std::array<Handler, 20> action_table{{
 
 static_assert(action_table.size() * 2 == static_cast<std::size_t>(Action::ascii_chart) + 2);
 
+// A paste is typed text: it acknowledges the last key's message as a typed character does.
+void paste_text(Editor& editor, const platform::PastedText& pasted) {
+    acknowledge_key(editor);
+    if (in_data_area(editor))
+        paste_into_data_area(editor, pasted.bytes);
+    else
+        paste_into_field(editor, pasted.bytes);
+}
+
 DispatchResult hand_back(HandBack code, KeyWord key) {
     return {DispatchKind::hand_back, key, static_cast<std::uint8_t>(code)};
 }
@@ -398,7 +408,18 @@ DispatchResult dispatch_key(Editor& editor) {
 #if TALVEK_CHECKS
         check_editor_invariants(editor);
 #endif
-        KeyWord key = read_key(editor);
+        const platform::InputEvent input = read_input(editor);
+        if (const auto* pasted = std::get_if<platform::PastedText>(&input)) {
+            paste_text(editor, *pasted);
+            continue;
+        }
+        if (const auto* mouse = std::get_if<platform::MouseEvent>(&input)) {
+            if (editor.settings.mouse_off != 0) continue;
+            DispatchResult result{DispatchKind::mouse, 0, 0};
+            result.mouse = *mouse;
+            return result;
+        }
+        KeyWord key = std::get<KeyWord>(input);
         const std::uint8_t character = platform::key_char(key);
         if (!editing::is_extended_key(key)) {
             acknowledge_key(editor);

@@ -12,15 +12,18 @@ enum class DispatchKind : std::uint8_t {
     control,      // Enter, Esc or another control character (F8 at the file prompt comes as Esc)
     file_closed,  // a save or quit key closed the file; the prompt's message has been recorded
     hand_back,    // a key whose meaning depends on the loop that called
+    mouse,        // a mouse report, for the loop that called to place the cursor with
 };
 
 struct DispatchResult {
     DispatchKind kind = DispatchKind::control;
     platform::KeyWord key = 0;  // the last key (extended keys with the character 0)
     std::uint8_t hand_back = 0; // the hand-back code 0x00..0x12
+    platform::MouseEvent mouse{};  // with DispatchKind::mouse
 };
 
-// Reads and carries out keys until one needs its caller.
+// Reads and carries out keys until one needs its caller. A paste is typed where the cursor is;
+// mouse reports go back to the caller, unless the mouse setting has turned the mouse off.
 DispatchResult dispatch_key(Editor& editor);
 // The step most keys run first: blanks a message, removes a found-text highlight and its "F10"
 // hint, disarms the end confirmation.

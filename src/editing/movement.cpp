@@ -59,6 +59,23 @@ void follow_marked_range(Editor& editor) {
     range.last = std::max(range.anchor, current);
 }
 
+void make_line_current(Editor& editor, std::uint16_t line) {
+    WindowState& window = editor.window;
+    const editing::TextWindow shown{editor.store.total_lines(), window.current_line, window.top_line};
+    if (line >= shown.top && line <= shown.bottom()) {
+        remove_change_highlight(editor);
+        window.current_line = line;
+        window.cursor_row = data_first_row + line - window.top_line;
+        follow_marked_range(editor);
+        fetch_current_line(editor);
+        redraw_prefix(editor);
+        return;
+    }
+    window.current_line = line;
+    follow_marked_range(editor);
+    show_line(editor);
+}
+
 VerticalOutcome move_vertically(Editor& editor, std::uint8_t scan_code) {
     WindowState& window = editor.window;
     const editing::TextWindow before{editor.store.total_lines(), window.current_line, window.top_line};

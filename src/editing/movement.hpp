@@ -17,6 +17,9 @@ void apply_placement(Editor& editor, editing::Placement placement);
 // One line down for scan code 0 (Enter, Tab), else Up, Down, PgUp, PgDn, Ctrl+PgUp, Ctrl+PgDn.
 // Loads the new current line and redisplays; a refused move shows its message and moves nothing.
 editing::VerticalOutcome move_vertically(Editor& editor, std::uint8_t scan_code);
+// Makes `line` current as a vertical key would: within the window the cursor moves to its row,
+// a line outside it is brought into view by the window rules. The line left is not stored here.
+void make_line_current(Editor& editor, std::uint16_t line);
 // While a range is being marked it runs from its anchor to the current line.
 void follow_marked_range(Editor& editor);
 // Gives the cursor row the normal colour again after the changed-line command highlighted it.

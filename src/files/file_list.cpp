@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <variant>
 #include <vector>
 
 #include "console/command_input.hpp"
@@ -21,6 +22,9 @@ constexpr int first_entry_row = 5;
 constexpr int window_rows = 18;
 constexpr int last_entry_row = first_entry_row + window_rows - 1;
 constexpr int page_step = window_rows / 2;
+// The box's columns, frame included.
+constexpr int box_first_column = 1;
+constexpr int box_last_column = 56;
 
 // The attributes searched for: directories, and with hidden files shown also hidden, system
 // and read-only entries. Plain files are always found.
@@ -216,19 +220,36 @@ void search_from_root(Editor& editor) {
 enum class Outcome : std::uint8_t { chosen, new_search, left, no_files };
 
 // One key of the list; nothing while the list goes on with the same search.
+std::optional<Outcome> choose_highlighted(Editor& editor, const List& list) {
+    switch (choose_entry(editor, list.highlighted())) {
+    case Choice::directory_entered: return Outcome::new_search;
+    case Choice::file_chosen: return Outcome::chosen;
+    case Choice::refused: break;
+    }
+    return std::nullopt;
+}
+
+// A click on an entry's row (inside the box) moves the bar there; a double click chooses it.
+std::optional<Outcome> handle_mouse(Editor& editor, List& list, const platform::MouseEvent& mouse) {
+    if (mouse.action != platform::MouseAction::press) return std::nullopt;
+    if (mouse.row < first_entry_row || mouse.row > last_entry_row) return std::nullopt;
+    if (mouse.column < box_first_column || mouse.column > box_last_column) return std::nullopt;
+    if (list.first_shown + mouse.row - first_entry_row >= list.count()) return std::nullopt;
+    if (list.highlighted_row != mouse.row) {
+        list.highlighted_row = mouse.row;
+        draw_entry_rows(editor, list);
+    }
+    if (mouse.clicks >= 2) return choose_highlighted(editor, list);
+    return std::nullopt;
+}
+
 std::optional<Outcome> handle_key(Editor& editor, List& list, platform::KeyWord word) {
     switch (list_key(word)) {
     case ListKey::down: move_down(editor, list); break;
     case ListKey::up: move_up(editor, list); break;
     case ListKey::page_down: scroll_down(editor, list, page_step); break;
     case ListKey::page_up: scroll_up(editor, list, page_step); break;
-    case ListKey::choose:
-        switch (choose_entry(editor, list.highlighted())) {
-        case Choice::directory_entered: return Outcome::new_search;
-        case Choice::file_chosen: return Outcome::chosen;
-        case Choice::refused: break;
-        }
-        break;
+    case ListKey::choose: return choose_highlighted(editor, list);
     case ListKey::root:
         search_from_root(editor);
         return Outcome::new_search;
@@ -247,9 +268,15 @@ Outcome run_search(Editor& editor) {
     render_packed(editor, key_help.span());
     draw_entry_rows(editor, list);
     for (;;) {
-        const platform::KeyWord word = read_key(editor);
-        if (editor.flags.has(Flag::MESSAGE_SHOWN)) clear_message(editor);
-        if (const auto outcome = handle_key(editor, list, word)) return *outcome;
+        // A paste means nothing here; the mouse only while the setting leaves it on.
+        const platform::InputEvent input = read_input(editor);
+        if (std::holds_alternative<platform::PastedText>(input)) continue;
+        const auto* mouse = std::get_if<platform::MouseEvent>(&input);
+        if (mouse != nullptr && editor.settings.mouse_off != 0) continue;
+        if (mouse == nullptr && editor.flags.has(Flag::MESSAGE_SHOWN)) clear_message(editor);
+        const auto outcome = mouse != nullptr ? handle_mouse(editor, list, *mouse)
+                                              : handle_key(editor, list, std::get<platform::KeyWord>(input));
+        if (outcome) return *outcome;
     }
 }
 

@@ -13,6 +13,7 @@
 #include "console/messages.hpp"
 #include "startup/editor.hpp"
 #include "text/stored_form.hpp"
+#include "text/tab_stops.hpp"
 
 namespace talvek {
 namespace {
@@ -20,7 +21,6 @@ namespace {
 constexpr std::uint8_t line_feed = 0x0A;
 constexpr std::uint8_t carriage_return = 0x0D;
 constexpr std::uint8_t ctrl_z = 0x1A;
-constexpr int tab_width = 8;
 constexpr int raw_record_length = 72;
 
 // What a byte means to the text form of the builder.
@@ -120,7 +120,7 @@ public:
                 ++column;  // past the maximum line length: counted, not kept
                 break;
             case ByteKind::tab: {
-                const std::int64_t stop = column + tab_width - column % tab_width;
+                const std::int64_t stop = next_tab_stop(column);
                 if (column < max) text.blanks(static_cast<std::size_t>(std::min(stop, max) - column));
                 column = stop;
                 break;

@@ -2,6 +2,8 @@
 // The BIOS keyboard: a queue of 16-bit key words (scan code high, character low).
 #include <cstdint>
 #include <optional>
+#include <variant>
+#include <vector>
 
 namespace talvek::platform {
 
@@ -12,6 +14,28 @@ constexpr std::uint8_t key_char(KeyWord key) { return static_cast<std::uint8_t>(
 constexpr KeyWord key_word(std::uint8_t scan, std::uint8_t character) {
     return static_cast<KeyWord>((scan << 8) | character);
 }
+
+// Text the user pasted in one piece, as the terminal brackets it: code page 437 bytes, with the
+// line breaks (CR, LF) and tabs as they came; what else it holds is for the editor to sort out.
+struct PastedText {
+    std::vector<std::uint8_t> bytes;
+    friend bool operator==(const PastedText&, const PastedText&) = default;
+};
+
+// A mouse report on a screen cell (row 0..24, column 0..79): the left button pressed (with the
+// number of quick presses on the same cell: 2 for a double click) or the wheel turned.
+enum class MouseAction : std::uint8_t { press, wheel_up, wheel_down };
+struct MouseEvent {
+    MouseAction action = MouseAction::press;
+    int row = 0;
+    int column = 0;
+    int clicks = 1;
+    friend bool operator==(const MouseEvent&, const MouseEvent&) = default;
+};
+
+// What the keyboard queue holds: key words, and beside them what a terminal reports that no key
+// word can carry.
+using InputEvent = std::variant<KeyWord, PastedText, MouseEvent>;
 
 // Standard services (01h/00h) report the separate cursor keys with character 0 and drop keys
 // that the old keyboard did not have; the enhanced ones (11h/10h) report everything as stored.
@@ -29,6 +53,13 @@ public:
     // Typematic delay and rate codes (service 03h); kept, a terminal cannot apply them.
     virtual void set_typematic(std::uint8_t delay_code, std::uint8_t rate_code) = 0;
     virtual void restore_typematic() = 0;
+
+    // The next key word or report, waiting for one and removing it. A keyboard that has no
+    // reports gives key words only.
+    virtual InputEvent read_input(KeyService service) { return read_key(service); }
+    // Whether the mouse is to be reported; a keyboard without a mouse ignores it. Reading with
+    // `read_key` drops the reports that stand before the next key word.
+    virtual void report_mouse(bool) {}
 };
 
 }  // namespace talvek::platform

@@ -9,7 +9,7 @@ namespace {
 constexpr std::size_t name_at = 0, normal_at = 10, highlight_at = 11, border_at = 12, backup_at = 13, page_at = 14,
                       alarm_length_at = 16, alarm_pitch_at = 18, heading_at = 20, numbers_at = 21, lines_per_page_at = 22,
                       tabs_at = 24, rate_at = 25, keep_rate_at = 26, hide_numbers_at = 27, hidden_files_at = 28,
-                      new_files_at = 29, reserved_at = 30;
+                      new_files_at = 29, mouse_off_at = 30, reserved_at = 31;
 
 void put_word(std::span<std::uint8_t> bytes, std::size_t at, std::uint16_t value) {
     bytes[at] = static_cast<std::uint8_t>(value & 0xFF);
@@ -42,6 +42,7 @@ std::array<std::uint8_t, settings_record_size> encode_settings(const SettingsRec
     bytes[hide_numbers_at] = record.hide_line_numbers;
     bytes[hidden_files_at] = record.show_hidden_files;
     bytes[new_files_at] = record.dos_new_files;
+    bytes[mouse_off_at] = record.mouse_off;
     std::copy(record.reserved.begin(), record.reserved.end(), bytes.begin() + reserved_at);
     return bytes;
 }
@@ -66,6 +67,7 @@ SettingsRecord decode_settings(std::span<const std::uint8_t, settings_record_siz
     record.hide_line_numbers = bytes[hide_numbers_at];
     record.show_hidden_files = bytes[hidden_files_at];
     record.dos_new_files = bytes[new_files_at];
+    record.mouse_off = bytes[mouse_off_at];
     std::copy(bytes.begin() + reserved_at, bytes.end(), record.reserved.begin());
     return record;
 }

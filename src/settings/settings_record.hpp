@@ -28,7 +28,8 @@ struct SettingsRecord {
     // The form of new files: 0 Linux text (LF, no Ctrl-Z, UTF-8), 1 DOS text (CR LF, one
     // Ctrl-Z, code page 437).
     std::uint8_t dos_new_files = 0;
-    std::array<std::uint8_t, 10> reserved{};
+    std::uint8_t mouse_off = 0;  // 1: the mouse is left to the terminal
+    std::array<std::uint8_t, 9> reserved{};  // offsets 31 to 39
 
     friend bool operator==(const SettingsRecord&, const SettingsRecord&) = default;
 };

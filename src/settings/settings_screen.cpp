@@ -62,6 +62,8 @@ constexpr PackedLine name_entry_lines[] = {
 };
 constexpr auto name_entry_text = pack_lines<packed_size(name_entry_lines)>(name_entry_lines);
 
+// Each label is the setting's name, as the help pages and the manual page call it; after a
+// comma comes what the row changes or counts.
 constexpr PackedLine label_lines[] = {
     {3, 5, false, "Normal colour, background"},
     {4, 5, false, "Normal colour, foreground"},
@@ -70,17 +72,18 @@ constexpr PackedLine label_lines[] = {
     {7, 5, false, "Border colour"},
     {8, 5, false, "Alarm length"},
     {9, 5, false, "Alarm pitch"},
-    {10, 5, false, "Lines moved by PgUp and PgDn"},
+    {10, 5, false, "Page amount, lines"},
     {11, 5, false, "Keyboard rate, keys a second"},
-    {12, 5, false, "Keep the keyboard rate at exit"},
-    {13, 5, false, "Hide the line numbers"},
-    {14, 5, false, "Show hidden and system files"},
-    {15, 5, false, "Save blanks as tabs"},
-    {16, 5, false, "Make a backup at first save"},
-    {17, 5, false, "Print a heading on every page"},
+    {12, 5, false, "Keep keyboard rate"},
+    {13, 5, false, "Hide line numbers"},
+    {14, 5, false, "Show hidden files"},
+    {15, 5, false, "Replace blanks with tabs"},
+    {16, 5, false, "Make backup"},
+    {17, 5, false, "Print heading"},
     {18, 5, false, "Print line numbers"},
-    {19, 5, false, "Printed lines a page"},
-    {20, 5, false, "New files in the DOS form"},
+    {19, 5, false, "Lines per page"},
+    {20, 5, false, "Use the mouse"},
+    {21, 5, false, "New files in DOS form"},
 };
 constexpr auto labels = pack_lines<packed_size(label_lines)>(label_lines);
 
@@ -368,7 +371,8 @@ private:
                                                      s.print_line_numbers};
         for (std::size_t i = 0; i < toggles.size(); ++i) put_value(12 + static_cast<int>(i), toggles[i] ? "YES" : "NO ");
         put_number(19, s.lines_per_page);
-        put_value(20, s.dos_new_files ? "YES" : "NO ");
+        put_value(20, s.mouse_off == 0 ? "YES" : "NO ");
+        put_value(21, s.dos_new_files ? "YES" : "NO ");
     }
 
     void change_value(int row, int step) {
@@ -391,7 +395,8 @@ private:
             case 17: flip(s.print_heading); break;
             case 18: flip(s.print_line_numbers); break;
             case 19: s.lines_per_page = cycled(s.lines_per_page, 50, 70, step); break;
-            case 20: flip(s.dos_new_files); break;
+            case 20: flip(s.mouse_off); break;
+            case 21: flip(s.dos_new_files); break;
             default: return;
         }
         if (row <= 6) {
@@ -439,6 +444,7 @@ void open_settings(Editor& editor) {
     save_screen(editor);
     SettingsMenu(editor).run();
     restore_screen(editor);
+    set_mouse_reporting(editor);
     editor.flags.set_word(flags);
 }
 

@@ -8,15 +8,16 @@ namespace talvek {
 struct Editor;
 
 inline constexpr int first_settings_row = 3;
-inline constexpr int last_settings_row = 20;
+inline constexpr int last_settings_row = 21;
 
 // What the settings screen keeps from one visit to the next.
 struct SettingsScreenState {
-    int selected_row = first_settings_row;  // the row the marker stands on, 3..20
+    int selected_row = first_settings_row;  // the row the marker stands on, 3..21
 };
 
 // Runs the menu until Esc, then puts back the screen (in the colours now in force), the cursor
 // and the editor state flags.
+// The mouse setting is applied when the menu is left.
 void open_settings(Editor& editor);
 // After the menu: when the line-number setting differs from `hidden_before`, lays the data
 // area out again, keeping the cursor on the same text column, and redisplays it.

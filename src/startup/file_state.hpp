@@ -5,12 +5,13 @@
 #include <optional>
 
 #include "console/messages.hpp"
+#include "platform/keyboard.hpp"
 
 namespace talvek {
 
-// What the data area does when it is entered next: nothing, go to the key loop, or carry out a
-// hand-back code (0x00..0x12) with the key that produced it.
-enum class PendingAction : std::uint8_t { none, enter, hand_back };
+// What the data area does when it is entered next: nothing, go to the key loop, carry out a
+// hand-back code (0x00..0x12) with the key that produced it, or a mouse report.
+enum class PendingAction : std::uint8_t { none, enter, hand_back, mouse };
 
 inline constexpr int file_open_column = 9;
 inline constexpr int header_name_room = 68;
@@ -28,6 +29,7 @@ struct FileState {
     PendingAction pending_action = PendingAction::none;
     std::uint8_t pending_hand_back = 0;
     std::uint16_t pending_key = 0;
+    platform::MouseEvent pending_mouse{};
     int command_code = 0;
     // The record that the next file prompt or the end of loading shows.
     std::optional<Message> pending_message;

@@ -139,6 +139,7 @@ void draw_frame(Editor& editor) {
     render_template(editor, frame_template);
     set_border_colour(editor);
     set_keyboard_rate(editor);
+    set_mouse_reporting(editor);
     set_text_layout(editor);
     // In insert mode "INS" and the block cursor again: the frame has just blanked row 24.
     show_insert_indicator(editor);

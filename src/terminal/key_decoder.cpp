@@ -3,6 +3,7 @@
 #include <array>
 
 #include "terminal/cp437.hpp"
+#include "terminal/report_decoder.hpp"
 
 namespace talvek::terminal {
 namespace {
@@ -432,6 +433,11 @@ std::optional<platform::KeyWord> standard_key(platform::KeyWord key) {
 DecodeResult decode_key(std::span<const std::uint8_t> bytes, Input input) {
     if (bytes.empty()) return need_more();
     const auto first = bytes[0];
+    if (first == esc) {
+        if (const auto report = decode_report(bytes, input)) return *report;
+    }
+    // Past the paste time-out, everything else is as after the escape delay.
+    if (input == Input::timed_out) input = Input::paused;
     if (first == esc) return escape(bytes, input);
     if (first < 0x80) return plain_byte(first);
     return utf8_character(bytes, input);

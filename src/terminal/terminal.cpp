@@ -140,6 +140,8 @@ struct Terminal::State {
 
     void prepare_emergency_restore() {
         std::string bytes(codes::leave_key_modes);
+        bytes += codes::mouse_off;
+        bytes += codes::paste_off;
         if (cursor_styles) bytes += codes::cursor_style(codes::CursorStyle::terminal_default);
         bytes += capability("sgr0");
         bytes += capability("cnorm");
@@ -221,7 +223,7 @@ Terminal::Terminal(int input_fd, int output_fd) : state_(std::make_unique<State>
     s.writer.emplace(codes::terminfo_capabilities(), s.depth, s.charset, LINES, COLS);
 
     s.prepare_emergency_restore();
-    write_all(output_fd, codes::enter_key_modes);
+    write_all(output_fd, std::string(codes::enter_key_modes) + std::string(codes::paste_on) + std::string(codes::mouse_on));
 }
 
 Terminal::~Terminal() { restore(); }
@@ -233,6 +235,8 @@ void Terminal::restore() {
     emergency.armed = false;
     std::string bytes = s.writer->leave();
     bytes += codes::leave_key_modes;
+    bytes += codes::mouse_off;
+    bytes += codes::paste_off;
     if (s.cursor_styles) bytes += codes::cursor_style(codes::CursorStyle::terminal_default);
     write_all(s.output_fd, bytes);
     endwin();
@@ -255,6 +259,10 @@ void Terminal::flush() { state_->flush(); }
 
 void Terminal::bell() {
     if (!state_->restored) beep();
+}
+
+void Terminal::report_mouse(bool on) {
+    if (!state_->restored) write_all(state_->output_fd, on ? codes::mouse_on : codes::mouse_off);
 }
 
 int Terminal::input_fd() const { return state_->input_fd; }

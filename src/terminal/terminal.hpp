@@ -35,6 +35,8 @@ public:
     // Sends the changes of video memory, the cursor and its shape since the last flush.
     void flush();
     void bell();
+    // Mouse reports on or off (on when the terminal is taken over; off again on every way out).
+    void report_mouse(bool on);
 
     int input_fd() const;
     // Readable when the terminal has been resized; `take_resize` reads the event and redraws.

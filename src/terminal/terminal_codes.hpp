@@ -13,6 +13,14 @@ inline constexpr std::string_view enter_key_modes = "\x1b[?1h\x1b=\x1b[>4;1m";
 // and keypad.
 inline constexpr std::string_view leave_key_modes = "\x1b[>4m\x1b[?1l\x1b>";
 
+// Bracketed paste (so a paste arrives as one piece, not as keys) and mouse reports: presses,
+// releases and drags of the buttons and the wheel (1000, 1002) in the SGR form (1006), which
+// has no limit on the column.
+inline constexpr std::string_view mouse_on = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+inline constexpr std::string_view mouse_off = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+inline constexpr std::string_view paste_on = "\x1b[?2004h";
+inline constexpr std::string_view paste_off = "\x1b[?2004l";
+
 // Cursor styles (DECSCUSR): an underline as on a PC, and a block in insert mode. Steady, so that
 // they do not fight with the blinking that terminfo's cursor-visibility strings set.
 enum class CursorStyle { terminal_default, underline, block };

@@ -8,13 +8,18 @@
 #include <array>
 #include <cerrno>
 
-#include "terminal/key_decoder.hpp"
+#include "terminal/report_decoder.hpp"
 
 namespace talvek::terminal {
 namespace {
 
 // How long a lone ESC waits for the rest of a sequence before it counts as the Esc key.
 constexpr std::chrono::milliseconds escape_delay{30};
+// How long a paste may pause before it counts as ended without its closing sequence. A large
+// paste through a slow connection arrives in pieces with gaps far longer than the escape delay.
+constexpr std::chrono::milliseconds paste_timeout{1000};
+// Two presses on the same cell within this time are a double click.
+constexpr std::chrono::milliseconds double_click_time{500};
 // How long a key-status call that follows another one with nothing queued waits for input, so
 // that a caller polling the status does not spin. A single look does not wait.
 constexpr int status_wait_ms = 10;
@@ -23,12 +28,40 @@ constexpr std::size_t buffer_size = 16;
 
 }  // namespace
 
-void TerminalKeyboard::decode_bytes(bool paused) {
+void TerminalKeyboard::queue_mouse(const MouseReport& report) {
+    auto event = mouse_event(report);
+    if (!event || !mouse_on_) return;
+    if (event->action == platform::MouseAction::press) {
+        const auto now = std::chrono::steady_clock::now();
+        const bool again = last_press_ && last_press_->row == event->row && last_press_->column == event->column &&
+                           now - last_press_time_ <= double_click_time;
+        event->clicks = again ? last_press_->clicks + 1 : 1;
+        last_press_ = event;
+        last_press_time_ = now;
+    }
+    queue_.push_back(*event);
+}
+
+void TerminalKeyboard::decode_bytes(Input input) {
     while (!bytes_.empty()) {
-        const auto result = decode_key(bytes_, paused ? Input::paused : Input::may_continue);
-        if (result.kind == Decoded::need_more) return;
-        if (result.kind == Decoded::key) keys_.push_back(result.key);
-        if (result.kind == Decoded::rejected) terminal_.bell();
+        const auto result = decode_key(bytes_, input);
+        in_paste_ = false;
+        if (result.kind == Decoded::need_more) {
+            // Only a paste asks for more after the escape delay.
+            in_paste_ = input != Input::may_continue;
+            return;
+        }
+        switch (result.kind) {
+            case Decoded::key: queue_.push_back(result.key); break;
+            case Decoded::rejected: terminal_.bell(); break;
+            case Decoded::paste:
+                queue_.push_back(platform::PastedText{pasted_characters(
+                    std::span<const std::uint8_t>(bytes_).subspan(result.text_start, result.text_length))});
+                break;
+            case Decoded::mouse: queue_mouse(result.mouse); break;
+            case Decoded::need_more:
+            case Decoded::unknown: break;
+        }
         bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(std::max<std::size_t>(result.consumed, 1)));
     }
 }
@@ -36,9 +69,10 @@ void TerminalKeyboard::decode_bytes(bool paused) {
 void TerminalKeyboard::take_input(int timeout_ms) {
     using namespace std::chrono;
     int wait = timeout_ms;
+    const auto delay = in_paste_ ? paste_timeout : escape_delay;
     if (!bytes_.empty()) {
-        // An unfinished sequence: wait no longer than the rest of the escape delay.
-        const auto left = duration_cast<milliseconds>(escape_delay - (steady_clock::now() - last_byte_)).count();
+        // An unfinished sequence: wait no longer than the rest of its delay.
+        const auto left = duration_cast<milliseconds>(delay - (steady_clock::now() - last_byte_)).count();
         const int until_pause = static_cast<int>(std::max<long long>(left, 0));
         wait = wait < 0 ? until_pause : std::min(wait, until_pause);
     }
@@ -47,7 +81,7 @@ void TerminalKeyboard::take_input(int timeout_ms) {
     if (ready < 0 && errno != EINTR) return;
     if (ready > 0 && (watched[1].revents & POLLIN)) terminal_.take_resize();
     if (ready > 0 && (watched[0].revents & (POLLIN | POLLHUP | POLLERR))) {
-        std::array<std::uint8_t, 256> chunk;
+        std::array<std::uint8_t, 4096> chunk;
         const auto n = ::read(terminal_.input_fd(), chunk.data(), chunk.size());
         if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
             // The terminal is gone: as a hang-up.
@@ -57,52 +91,88 @@ void TerminalKeyboard::take_input(int timeout_ms) {
         if (n > 0) {
             bytes_.insert(bytes_.end(), chunk.begin(), chunk.begin() + n);
             last_byte_ = steady_clock::now();
-            decode_bytes(false);
+            decode_bytes(in_paste_ ? Input::paused : Input::may_continue);
         }
     }
-    if (!bytes_.empty() && steady_clock::now() - last_byte_ >= escape_delay) decode_bytes(true);
+    if (bytes_.empty()) return;
+    const auto quiet = steady_clock::now() - last_byte_;
+    if (in_paste_ && quiet >= paste_timeout)
+        decode_bytes(Input::timed_out);
+    else if (!in_paste_ && quiet >= escape_delay)
+        decode_bytes(Input::paused);
 }
 
 void TerminalKeyboard::drop_unknown(platform::KeyService service) {
     if (service == platform::KeyService::enhanced) return;
-    while (!keys_.empty() && !standard_key(keys_.front())) keys_.pop_front();
+    while (!queue_.empty()) {
+        const auto* key = std::get_if<platform::KeyWord>(&queue_.front());
+        if (key == nullptr || standard_key(*key)) return;
+        queue_.pop_front();
+    }
 }
 
-std::optional<platform::KeyWord> TerminalKeyboard::front(platform::KeyService service) const {
-    if (keys_.empty()) return std::nullopt;
-    if (service == platform::KeyService::enhanced) return keys_.front();
-    return standard_key(keys_.front());
+std::optional<platform::KeyWord> TerminalKeyboard::first_key(platform::KeyService service) {
+    for (auto at = queue_.begin(); at != queue_.end();) {
+        const auto* key = std::get_if<platform::KeyWord>(&*at);
+        if (key == nullptr) {
+            ++at;
+            continue;
+        }
+        if (service == platform::KeyService::enhanced) return *key;
+        if (const auto known = standard_key(*key)) return known;
+        at = queue_.erase(at);
+    }
+    return std::nullopt;
 }
 
 std::optional<platform::KeyWord> TerminalKeyboard::key_status(platform::KeyService service) {
     take_input(0);
-    drop_unknown(service);
-    if (keys_.empty()) {
+    auto key = first_key(service);
+    if (!key) {
         terminal_.flush();
         if (polling_) take_input(status_wait_ms);
-        drop_unknown(service);
+        key = first_key(service);
     }
-    polling_ = keys_.empty();
-    return front(service);
+    polling_ = !key;
+    return key;
 }
 
-platform::KeyWord TerminalKeyboard::read_key(platform::KeyService service) {
+void TerminalKeyboard::wait_for_input(platform::KeyService service) {
     polling_ = false;
     take_input(0);
     drop_unknown(service);
-    while (keys_.empty()) {
+    while (queue_.empty()) {
         terminal_.flush();
         take_input(-1);
         drop_unknown(service);
     }
-    const auto key = *front(service);
-    keys_.pop_front();
-    return key;
+}
+
+platform::KeyWord TerminalKeyboard::read_key(platform::KeyService service) {
+    for (;;) {
+        wait_for_input(service);
+        // Reports that stand before the key are for a reader of reports: here they go.
+        if (const auto* key = std::get_if<platform::KeyWord>(&queue_.front())) {
+            const auto word = service == platform::KeyService::enhanced ? *key : *standard_key(*key);
+            queue_.pop_front();
+            return word;
+        }
+        queue_.pop_front();
+    }
+}
+
+platform::InputEvent TerminalKeyboard::read_input(platform::KeyService service) {
+    wait_for_input(service);
+    platform::InputEvent event = std::move(queue_.front());
+    queue_.pop_front();
+    if (const auto* key = std::get_if<platform::KeyWord>(&event); key && service == platform::KeyService::standard)
+        return *standard_key(*key);
+    return event;
 }
 
 bool TerminalKeyboard::store_keystroke(platform::KeyWord key) {
-    if (keys_.size() >= buffer_size) return false;
-    keys_.push_back(key);
+    if (queue_.size() >= buffer_size) return false;
+    queue_.push_back(key);
     return true;
 }
 
@@ -114,6 +184,13 @@ void TerminalKeyboard::set_typematic(std::uint8_t delay_code, std::uint8_t rate_
 void TerminalKeyboard::restore_typematic() {
     delay_code_ = 1;
     rate_code_ = 0;
+}
+
+void TerminalKeyboard::report_mouse(bool on) {
+    if (on == mouse_on_) return;
+    mouse_on_ = on;
+    last_press_.reset();
+    terminal_.report_mouse(on);
 }
 
 }  // namespace talvek::terminal

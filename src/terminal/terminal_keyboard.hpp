@@ -9,6 +9,7 @@
 
 #include "platform/keyboard.hpp"
 #include "platform/speaker.hpp"
+#include "terminal/key_decoder.hpp"
 #include "terminal/terminal.hpp"
 
 namespace talvek::terminal {
@@ -22,6 +23,8 @@ public:
     bool store_keystroke(platform::KeyWord key) override;
     void set_typematic(std::uint8_t delay_code, std::uint8_t rate_code) override;
     void restore_typematic() override;
+    platform::InputEvent read_input(platform::KeyService service) override;
+    void report_mouse(bool on) override;
 
     // What the last typematic call asked for (a terminal cannot apply it).
     std::uint8_t delay_code() const { return delay_code_; }
@@ -30,15 +33,25 @@ public:
 private:
     // Waits up to `timeout_ms` (-1: without limit) for bytes, reads them and decodes what they hold.
     void take_input(int timeout_ms);
-    void decode_bytes(bool paused);
+    void decode_bytes(Input input);
+    void queue_mouse(const MouseReport& report);
     // Removes from the front of the queue the keys the standard services do not know.
     void drop_unknown(platform::KeyService service);
-    std::optional<platform::KeyWord> front(platform::KeyService service) const;
+    // The first key word of the queue (reports before it are passed over), after dropping the
+    // keys the service does not know.
+    std::optional<platform::KeyWord> first_key(platform::KeyService service);
+    // Waits until the queue holds something.
+    void wait_for_input(platform::KeyService service);
 
     Terminal& terminal_;
-    std::deque<platform::KeyWord> keys_;
+    std::deque<platform::InputEvent> queue_;
     std::vector<std::uint8_t> bytes_;  // received, not yet a whole key
     std::chrono::steady_clock::time_point last_byte_{};
+    bool in_paste_ = false;  // the bytes start a paste whose closing sequence has not come yet
+    bool mouse_on_ = true;
+    // The last press of the left button, to tell a double click.
+    std::optional<platform::MouseEvent> last_press_{};
+    std::chrono::steady_clock::time_point last_press_time_{};
     bool polling_ = false;  // the last status call found nothing
     std::uint8_t delay_code_ = 0;
     std::uint8_t rate_code_ = 0;

@@ -244,6 +244,7 @@ TEST_F(KeptWhole, TheLoadSaysSoAndEveryKeyThatWouldChangeTheLineIsRefused) {
         {"F2", [&] { m.press(key::f2); }},
         {"F7", [&] { m.press(key::f7); }},
         {"Shift+F5", [&] { m.press(key::shift_f5); }},
+        {"a paste", [&] { m.paste("pasted\nlines"); }},
         {"Backspace", [&] {
              m.press(key::right);
              m.press(key::backspace);

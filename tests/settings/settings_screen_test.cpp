@@ -285,28 +285,29 @@ TEST_F(Settings, TheSettingsScreenShowsTheValuesOfTheProfile) {
         "     Border colour",
         "     Alarm length",
         "     Alarm pitch",
-        "     Lines moved by PgUp and PgDn    11",
+        "     Page amount, lines              11",
         "     Keyboard rate, keys a second    30",
-        "     Keep the keyboard rate at exit  NO",
-        "     Hide the line numbers           NO",
-        "     Show hidden and system files    NO",
-        "     Save blanks as tabs             NO",
-        "     Make a backup at first save     NO",
-        "     Print a heading on every page   YES",
+        "     Keep keyboard rate              NO",
+        "     Hide line numbers               NO",
+        "     Show hidden files               NO",
+        "     Replace blanks with tabs        NO",
+        "     Make backup                     NO",
+        "     Print heading                   YES",
         "     Print line numbers              YES",
-        "     Printed lines a page            60",
-        "     New files in the DOS form       NO",
+        "     Lines per page                  60",
+        "     Use the mouse                   YES",
+        "     New files in DOS form           NO",
     };
     EXPECT_EQ(m.row(0), padded("                           TALVEK SETTINGS PROFILES"));
-    for (int r = 3; r <= 20; ++r) EXPECT_EQ(m.row(r), padded(expected[static_cast<std::size_t>(r - 3)], 80 + 6 * (r == 3)));
+    for (int r = 3; r <= 21; ++r) EXPECT_EQ(m.row(r), padded(expected[static_cast<std::size_t>(r - 3)], 80 + 6 * (r == 3)));
     EXPECT_EQ(m.row(22), padded("                  Press \xE2\x86\x93,\xE2\x86\x91,\xE2\x86\x92,\xE2\x86\x90,F1 to SAVE, or ESC (no save)", 80 + 8));
     EXPECT_EQ(m.attr(3, 1), highlight);
     EXPECT_EQ(m.attr(3, 5), normal);
     EXPECT_EQ(m.attr(22, 18), highlight);
 
-    m.press(key::up);  // before row 3 comes row 20
+    m.press(key::up);  // before row 3 comes row 21
     EXPECT_EQ(m.text(3, 1, 3), "   ");
-    EXPECT_EQ(m.character(20, 3), 0x10);
+    EXPECT_EQ(m.character(21, 3), 0x10);
     m.press(key::down);
     EXPECT_EQ(m.character(3, 3), 0x10);
     m.press(key::typed('x'));

@@ -21,7 +21,8 @@ struct MachineStopped {};
 struct Shared {
     std::mutex mutex;
     std::condition_variable changed;
-    std::deque<platform::KeyWord> keys;
+    std::deque<platform::InputEvent> keys;
+    bool mouse_on = true;  // what the editor last asked of the mouse
     bool waiting = false;   // the editor waits for a key and the queue is empty
     bool finished = false;  // the program has ended
     bool stopping = false;
@@ -34,11 +35,19 @@ public:
     std::optional<platform::KeyWord> key_status(platform::KeyService service) override {
         std::lock_guard lock(shared_.mutex);
         drop_unknown(service);
-        if (shared_.keys.empty()) return std::nullopt;
-        return convert(shared_.keys.front(), service);
+        for (const auto& event : shared_.keys)
+            if (const auto* key = std::get_if<platform::KeyWord>(&event)) return convert(*key, service);
+        return std::nullopt;
     }
 
     platform::KeyWord read_key(platform::KeyService service) override {
+        for (;;) {
+            platform::InputEvent event = read_input(service);
+            if (const auto* key = std::get_if<platform::KeyWord>(&event)) return *key;
+        }
+    }
+
+    platform::InputEvent read_input(platform::KeyService service) override {
         std::unique_lock lock(shared_.mutex);
         for (;;) {
             drop_unknown(service);
@@ -49,9 +58,10 @@ public:
             shared_.changed.wait(lock, [&] { return !shared_.keys.empty() || shared_.stopping; });
             shared_.waiting = false;
         }
-        const platform::KeyWord key = shared_.keys.front();
+        platform::InputEvent event = std::move(shared_.keys.front());
         shared_.keys.pop_front();
-        return convert(key, service);
+        if (const auto* key = std::get_if<platform::KeyWord>(&event)) return convert(*key, service);
+        return event;
     }
 
     bool store_keystroke(platform::KeyWord key) override {
@@ -67,6 +77,12 @@ public:
     }
     void restore_typematic() override { restored = true; }
 
+    // As a terminal: mouse reports stop coming while they are off.
+    void report_mouse(bool on) override {
+        std::lock_guard lock(shared_.mutex);
+        shared_.mouse_on = on;
+    }
+
     std::uint8_t delay_code = 0, rate_code = 0;
     bool restored = false;
 
@@ -75,7 +91,9 @@ private:
     void drop_unknown(platform::KeyService service) {
         if (service == platform::KeyService::enhanced) return;
         while (!shared_.keys.empty()) {
-            const auto scan = platform::key_scan(shared_.keys.front());
+            const auto* key = std::get_if<platform::KeyWord>(&shared_.keys.front());
+            if (key == nullptr) break;
+            const auto scan = platform::key_scan(*key);
             if (scan != 0x85 && scan != 0x86 && scan != 0xE0) break;
             shared_.keys.pop_front();
         }
@@ -282,6 +300,35 @@ void HeadlessMachine::launch(std::string tail) {
 void HeadlessMachine::queue(platform::KeyWord key) {
     std::lock_guard lock(parts_->shared.mutex);
     parts_->shared.keys.push_back(key);
+}
+
+void HeadlessMachine::paste(std::string_view text) {
+    {
+        std::lock_guard lock(parts_->shared.mutex);
+        parts_->shared.keys.push_back(platform::PastedText{std::vector<std::uint8_t>(text.begin(), text.end())});
+    }
+    run();
+}
+
+void HeadlessMachine::mouse(platform::MouseEvent event) {
+    {
+        std::lock_guard lock(parts_->shared.mutex);
+        if (parts_->shared.mouse_on) parts_->shared.keys.push_back(event);
+    }
+    run();
+}
+
+void HeadlessMachine::click(int row, int column, int clicks) {
+    mouse({platform::MouseAction::press, row, column, clicks});
+}
+
+void HeadlessMachine::wheel(bool up, int row, int column) {
+    mouse({up ? platform::MouseAction::wheel_up : platform::MouseAction::wheel_down, row, column, 1});
+}
+
+bool HeadlessMachine::mouse_reported() const {
+    std::lock_guard lock(parts_->shared.mutex);
+    return parts_->shared.mouse_on;
 }
 
 void HeadlessMachine::run() {

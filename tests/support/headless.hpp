@@ -67,6 +67,16 @@ public:
     // Queues keys and runs until the editor waits for a key with the queue empty, or ends.
     void press(platform::KeyWord key, int times = 1);
     void type(std::string_view text);
+    // What a terminal reports beside keys, each followed by a run: a paste of `text` (bytes in
+    // code page 437, line breaks as given); a mouse event, lost as a terminal would not send it
+    // while the editor has the mouse off; a left click (2 clicks: a double click) on a cell;
+    // the wheel turned up or down over a cell.
+    void paste(std::string_view text);
+    void mouse(platform::MouseEvent event);
+    void click(int row, int column, int clicks = 1);
+    void wheel(bool up, int row = 10, int column = 40);
+    // Whether the editor has the mouse reported (the terminal's mouse mode).
+    bool mouse_reported() const;
     // Queues keys without running: they wait in the keyboard buffer.
     void queue(platform::KeyWord key);
     void run();

@@ -255,7 +255,7 @@ TEST(KeyDecoder, LoneEscIsEscOnlyOnceTheInputPauses) {
 
 TEST(KeyDecoder, UnfinishedOrUnknownSequencesAreDroppedWhole) {
     const std::vector<std::pair<std::string, std::size_t>> dropped = {
-        {csi + "99~", 5},         {csi + "1;5E", 6},      {csi + "?1;2c", 7},   {csi + "<0;10;5M", 10},
+        {csi + "99~", 5},         {csi + "1;5E", 6},      {csi + "?1;2c", 7},   {csi + ">0;10;5M", 10},
         {csi + "I", 3},           {csi + "O", 3},         {ss3 + "z", 3},       {csi + "[F", 4},
         {csi + "1 q", 5},         {"\xff", 1},            {"\x80", 1},          {"\xc3", 1},
         {csi + "27;5;49~", 10},    {csi + "57399u", 8},    {"\xc3(", 1},         {"\xed\xa0\x80", 3},

@@ -98,6 +98,54 @@ TEST_F(TerminalOnPty, TypedBytesBecomeKeyWords) {
     EXPECT_EQ(keyboard.read_key(KeyService::enhanced), 0x011B);
 }
 
+TEST_F(TerminalOnPty, PastesAndClicksArriveBesideKeysAndTheModesAreAskedForAndUndone) {
+    {
+        Terminal terminal(slave_, slave_);
+        platform::Video video(3, 8);
+        terminal.show(video);
+        TerminalKeyboard keyboard(terminal);
+        const auto& started = received(codes::mouse_on);
+        EXPECT_NE(started.find(codes::paste_on), std::string::npos);
+        EXPECT_NE(started.find(codes::mouse_on), std::string::npos);
+        // A paste in two pieces with a key after it, then a click twice on one cell.
+        type("a\x1b[200~one\r\ntw");
+        type("o\x1b[201~b\x1b[<0;10;5M\x1b[<0;10;5m\x1b[<0;10;5M");
+        EXPECT_EQ(keyboard.read_input(KeyService::enhanced), (platform::InputEvent{platform::KeyWord{0x1E61}}));
+        EXPECT_EQ(keyboard.read_input(KeyService::enhanced),
+                  (platform::InputEvent{platform::PastedText{{'o', 'n', 'e', '\r', '\n', 't', 'w', 'o'}}}));
+        EXPECT_EQ(keyboard.read_input(KeyService::enhanced), (platform::InputEvent{platform::KeyWord{0x3062}}));
+        EXPECT_EQ(keyboard.read_input(KeyService::enhanced),
+                  (platform::InputEvent{platform::MouseEvent{platform::MouseAction::press, 4, 9, 1}}));
+        EXPECT_EQ(keyboard.read_input(KeyService::enhanced),
+                  (platform::InputEvent{platform::MouseEvent{platform::MouseAction::press, 4, 9, 2}}));
+        // A reader of keys alone passes over the reports before the next key.
+        type("\x1b[200~x\x1b[201~\x1b[<64;1;1Mq");
+        EXPECT_EQ(keyboard.read_key(KeyService::enhanced), 0x1071);
+        // Turned off, the mouse is no longer asked for, and its reports are dropped.
+        forget_received();
+        keyboard.report_mouse(false);
+        EXPECT_NE(received(codes::mouse_off).find(codes::mouse_off), std::string::npos);
+        type("\x1b[<0;3;3Mz");
+        EXPECT_EQ(keyboard.read_input(KeyService::enhanced), (platform::InputEvent{platform::KeyWord{0x2C7A}}));
+        forget_received();
+    }
+    const auto& out = received(codes::paste_off);
+    EXPECT_NE(out.find(codes::mouse_off), std::string::npos);
+    EXPECT_NE(out.find(codes::paste_off), std::string::npos);
+}
+
+TEST_F(TerminalOnPty, APasteWithoutItsClosingSequenceEndsAfterTheTimeOut) {
+    Terminal terminal(slave_, slave_);
+    platform::Video video(3, 8);
+    terminal.show(video);
+    TerminalKeyboard keyboard(terminal);
+    type("\x1b[200~cut short");
+    EXPECT_EQ(keyboard.read_input(KeyService::enhanced),
+              (platform::InputEvent{platform::PastedText{{'c', 'u', 't', ' ', 's', 'h', 'o', 'r', 't'}}}));
+    type("k");
+    EXPECT_EQ(keyboard.read_key(KeyService::enhanced), 0x256B);
+}
+
 TEST_F(TerminalOnPty, TheBufferHoldsSixteenStoredKeysAndTheStandardServicesSeeTheOldKeyboard) {
     Terminal terminal(slave_, slave_);
     platform::Video video(3, 8);
