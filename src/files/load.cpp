@@ -102,17 +102,17 @@ bool read_lines_kept(BuildStop stop, LoadForm form) {
 // False when a read fails; a file that shrank meanwhile is taken as far as it goes.
 bool read_whole_file(Editor& editor, const OpenFile& file) {
     constexpr std::size_t largest_read = 0xFFFF;
-    auto& bytes = editor.source.bytes;
-    bytes.resize(file.size);
+    FileBytes& bytes = editor.source.bytes;
+    bytes.allocate(file.size);
     std::size_t got = 0;
     while (got < bytes.size()) {
         const std::size_t wanted = std::min(largest_read, bytes.size() - got);
-        const auto read = editor.machine.files.read(file.handle, std::span(bytes).subspan(got, wanted));
+        const auto read = editor.machine.files.read(file.handle, bytes.writable().subspan(got, wanted));
         if (!read) return false;
         if (*read == 0) break;
         got += *read;
     }
-    bytes.resize(got);
+    bytes.shrink(got);
     return true;
 }
 
@@ -125,9 +125,11 @@ void keep_source(Editor& editor, const DecodedText& decoded) {
     // A file of ASCII alone is the same in either form: characters typed into it take the
     // form new files have.
     source.form.utf8 = decoded.encoding == TextEncoding::utf8 || (decoded.encoding == TextEncoding::ascii && fallback.utf8);
-    index_source_lines(source, editor.load.lines_added, editor.file.max_line_length, fallback);
-    const auto tagged = std::min<std::uint16_t>(editor.load.lines_added, source.lines());
-    editor.store.tag_source_lines(static_cast<std::uint16_t>(editor.store.total_lines() - editor.load.lines_added), tagged, 0);
+    keep_source_lines(source, editor.load.lines_added, editor.file.max_line_length, fallback);
+    // Lines cut at the longest line must be known before any key may change them.
+    if (editor.file.truncated_lines != 0) indexed_source(source);
+    const std::uint16_t lines = editor.load.lines_added;
+    editor.store.tag_source_lines(static_cast<std::uint16_t>(editor.store.total_lines() - lines), lines, 0);
 }
 
 // A file of bytes above 7Fh that is not UTF-8 of code page 437 characters is shown as its bytes;
@@ -145,9 +147,9 @@ BuildStop build_opened_file(Editor& editor, const OpenFile& file, std::uint8_t o
         return BuildStop::read_failed;
     }
     const bool raw = editor.flags.has(Flag::RAW_VIEW);
-    const DecodedText decoded = raw ? DecodedText{TextEncoding::bytes, 0, {}} : decode_text(editor.source.bytes);
+    const DecodedText decoded = raw ? DecodedText{TextEncoding::bytes, 0, {}} : decode_text(editor.source.bytes.view());
     const std::span<const std::uint8_t> text =
-        decoded.encoding == TextEncoding::utf8 ? std::span<const std::uint8_t>(decoded.characters) : editor.source.bytes;
+        decoded.encoding == TextEncoding::utf8 ? std::span<const std::uint8_t>(decoded.characters) : editor.source.bytes.view();
     const BuildStop stop = build_lines(editor, text, origin, form);
     if (read_lines_kept(stop, form) && !editor.flags.has(Flag::RAW_VIEW)) {
         keep_source(editor, decoded);

@@ -231,7 +231,7 @@ std::string backup_for_this_save(const Editor& editor, std::string_view path) {
     return backup;
 }
 
-bool write_text(const Editor& editor, SaveOutput& output) {
+bool write_text(Editor& editor, SaveOutput& output) {
     const LineStore& store = editor.store;
     const int total = store.total_lines();
     if (editor.flags.has(Flag::RAW_VIEW)) {
@@ -240,14 +240,14 @@ bool write_text(const Editor& editor, SaveOutput& output) {
         }
         return output.finish();
     }
-    if (editor.source.active) return output.add_lines_with_source(store, total, editor.source) && output.finish();
+    if (editor.source.active) return output.add_lines_with_source(store, total, indexed_source(editor.source)) && output.finish();
     return output.add_stored_lines(store, total) && output.finish();
 }
 
 // The form lines written from the store take: the file's own, or the DOS form for a new text;
 // blank runs as tabs also when the settings ask for it.
-TextForm form_for_save(const Editor& editor) {
-    TextForm form = editor.source.active ? editor.source.form : new_file_form(editor.settings);
+TextForm form_for_save(Editor& editor) {
+    TextForm form = editor.source.active ? indexed_source(editor.source).form : new_file_form(editor.settings);
     if (editor.settings.blanks_to_tabs == 1) form.tabs = true;
     return form;
 }

@@ -1,7 +1,12 @@
 #include "files/source_text.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "settings/settings_record.hpp"
 
@@ -16,11 +21,18 @@ constexpr int tab_width = 8;
 
 // The first CR or LF at or after `at`, or `end`.
 const std::uint8_t* find_line_end(const std::uint8_t* at, const std::uint8_t* end) {
-    const auto* cr = static_cast<const std::uint8_t*>(std::memchr(at, carriage_return, static_cast<std::size_t>(end - at)));
-    const std::uint8_t* lf_end = cr == nullptr ? end : cr;
-    const auto* lf = static_cast<const std::uint8_t*>(std::memchr(at, line_feed, static_cast<std::size_t>(lf_end - at)));
-    if (lf != nullptr) return lf;
-    return cr == nullptr ? end : cr;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8(static_cast<char>(carriage_return));
+    const __m128i lf = _mm_set1_epi8(static_cast<char>(line_feed));
+    while (end - at >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const int found = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+        if (found != 0) return at + std::countr_zero(static_cast<unsigned>(found));
+        at += 16;
+    }
+#endif
+    while (at != end && *at != carriage_return && *at != line_feed) ++at;
+    return at;
 }
 
 // The columns a line's bytes take, tabs to stops every 8 columns, counted no further than
@@ -70,7 +82,9 @@ bool is_kept_whole(const SourceText& source, const LineStore& store, std::uint16
 
 void clear_source(SourceText& source) {
     source.active = false;
-    source.bytes = {};
+    source.bytes.clear();
+    source.indexed = false;
+    source.lines_read = 0;
     source.line_starts = {};
     source.cut_lines = {};
     source.prefix = 0;
@@ -78,7 +92,20 @@ void clear_source(SourceText& source) {
     source.form = {};
 }
 
-void index_source_lines(SourceText& source, std::uint16_t lines, int max_line_length, const TextForm& fallback) {
+void keep_source_lines(SourceText& source, std::uint16_t lines, int max_line_length, const TextForm& fallback) {
+    source.lines_read = lines;
+    source.max_line_length = max_line_length;
+    source.fallback = fallback;
+    source.indexed = false;
+    source.active = true;
+}
+
+namespace {
+
+void index_source_lines(SourceText& source) {
+    const std::uint16_t lines = source.lines_read;
+    const int max_line_length = source.max_line_length;
+    const TextForm& fallback = source.fallback;
     const std::uint8_t* const begin = source.bytes.data();
     const std::uint8_t* const end = begin + source.bytes.size();
     const bool utf8 = source.form.utf8;
@@ -131,7 +158,14 @@ void index_source_lines(SourceText& source, std::uint16_t lines, int max_line_le
     take_first_line_end(source, fallback);
     source.form.tabs = std::memchr(begin, tab, source.bytes.size()) != nullptr;
     source.form.closing_ctrl_z = false;
-    source.active = true;
+    source.indexed = true;
+}
+
+}  // namespace
+
+const SourceText& indexed_source(SourceText& source) {
+    if (source.active && !source.indexed) index_source_lines(source);
+    return source;
 }
 
 }  // namespace talvek

@@ -6,6 +6,7 @@
 // the file's own form (its line end, its tabs, its closing Ctrl-Z).
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -31,6 +32,29 @@ inline constexpr TextForm dos_text_form{};
 // The Linux form: LF, nothing after the last line, UTF-8.
 inline constexpr TextForm linux_text_form{{0x0A, 0}, 1, false, false, true};
 
+// A file's bytes, read straight into memory that is not filled first.
+class FileBytes {
+public:
+    void allocate(std::size_t size) {
+        data_ = size == 0 ? nullptr : std::make_unique_for_overwrite<std::uint8_t[]>(size);
+        size_ = size;
+    }
+    void shrink(std::size_t size) { size_ = std::min(size, size_); }
+    void clear() {
+        data_.reset();
+        size_ = 0;
+    }
+    std::size_t size() const { return size_; }
+    const std::uint8_t* data() const { return data_.get(); }
+    std::uint8_t operator[](std::size_t at) const { return data_[at]; }
+    std::span<const std::uint8_t> view() const { return {data_.get(), size_}; }
+    std::span<std::uint8_t> writable() { return {data_.get(), size_}; }
+
+private:
+    std::unique_ptr<std::uint8_t[]> data_;
+    std::size_t size_ = 0;
+};
+
 struct SettingsRecord;
 // The form the settings give new files (and files without a form of their own).
 TextForm new_file_form(const SettingsRecord& settings);
@@ -38,7 +62,13 @@ TextForm new_file_form(const SettingsRecord& settings);
 struct SourceText {
     // Whether a file as read is behind the text (not for a new or empty file, nor in raw view).
     bool active = false;
-    std::vector<std::uint8_t> bytes;
+    FileBytes bytes;
+    // The spans, the cut lines, the line end and the tabs are found when first needed (the save,
+    // the system information), or at once when the load cut lines: a load does not wait for them.
+    bool indexed = false;
+    std::uint16_t lines_read = 0;
+    int max_line_length = 0;
+    TextForm fallback{};
     // Source line n is bytes line_starts[n] .. line_starts[n + 1] - 1: the bytes skipped before
     // it (Ctrl-Z at a line start, the LF of a CR LF that came apart), its text, its line end.
     // One more start than lines loaded: where the rest (or the closing bytes) begins.
@@ -62,7 +92,7 @@ struct SourceText {
     }
     // The bytes of source lines first .. last, as read.
     std::span<const std::uint8_t> line_bytes(SourceLine first, SourceLine last) const {
-        return std::span(bytes).subspan(line_starts[first], line_starts[last + 1u] - line_starts[first]);
+        return bytes.view().subspan(line_starts[first], line_starts[last + 1u] - line_starts[first]);
     }
     bool has_line_end(SourceLine line) const {
         const std::uint32_t end = line_starts[line + 1u];
@@ -71,9 +101,9 @@ struct SourceText {
     // What follows the last loaded line: the unloaded rest, or the bytes that closed the file.
     std::span<const std::uint8_t> after_lines() const {
         const std::uint32_t from = line_starts.empty() ? prefix : line_starts.back();
-        return std::span(bytes).subspan(from);
+        return bytes.view().subspan(from);
     }
-    std::span<const std::uint8_t> prefix_bytes() const { return std::span(bytes).first(prefix); }
+    std::span<const std::uint8_t> prefix_bytes() const { return bytes.view().first(prefix); }
     bool is_cut(SourceLine line) const;
 };
 
@@ -84,11 +114,14 @@ bool is_kept_whole(const SourceText& source, const LineStore& store, std::uint16
 // Forgets the file as read (a new text, raw view).
 void clear_source(SourceText& source);
 
-// Finds the spans of the first `lines` lines of source.bytes after its prefix exactly as the line
+// Indexing finds the spans of the first `lines` lines of source.bytes after its prefix exactly as the line
 // builder splits them (a line ends at CR, LF or CR LF; Ctrl-Z and the LF of a CR LF are skipped
 // at a line start), the lines longer than `max_line_length` columns (characters of UTF-8 when
 // form.utf8 is set), and the file's form: its first line end (`fallback`'s when it has none),
 // tabs when it holds one. The bytes after the last line close the file as they did.
-void index_source_lines(SourceText& source, std::uint16_t lines, int max_line_length, const TextForm& fallback);
+// The file's first `lines` lines were loaded: they are indexed when first needed.
+void keep_source_lines(SourceText& source, std::uint16_t lines, int max_line_length, const TextForm& fallback);
+// The source with its spans, cut lines and form found (once).
+const SourceText& indexed_source(SourceText& source);
 
 }  // namespace talvek

@@ -82,20 +82,20 @@ void LineStore::copy_entry(std::uint16_t from, std::uint16_t to) {
     std::uint8_t* destination = entry_at(to);
     if (source != nullptr && destination != nullptr) {
         std::memcpy(destination, source, entry_bytes);
-        sources_[to] = sources_[from];
+        if (!sources_.none()) sources_.set(to, sources_.get(from));
     }
 }
 
 void LineStore::tag_source_lines(std::uint16_t first, std::uint16_t count, SourceLine first_source) {
-    for (std::uint32_t k = 0; k < count && first + k < static_cast<std::uint32_t>(most_entries); ++k)
-        sources_[first + k] = static_cast<SourceLine>(first_source + k);
+    if (first + static_cast<std::uint32_t>(count) <= static_cast<std::uint32_t>(most_entries)) sources_.tag(first, count, first_source);
 }
 
 StoreFailure LineStore::copy_line(std::uint16_t line, std::uint8_t origin) {
     std::array<std::uint8_t, longest_text_line> text{};
     const int length = fetch_line(line, text);
     const StoreFailure failure = store_new_line(std::span<const std::uint8_t>(text).first(static_cast<std::size_t>(length)), origin);
-    if (failure == StoreFailure::none) sources_[entry_count_ - 1u] = source_line(static_cast<std::uint16_t>(line - 1));
+    const SourceLine read = source_line(static_cast<std::uint16_t>(line - 1));
+    if (failure == StoreFailure::none && read != no_source_line) sources_.set(entry_count_ - 1u, read);
     return failure;
 }
 
@@ -216,7 +216,7 @@ StoreFailure LineStore::add_entry(const LineEntry& entry) {
     if (entry_count_ >= most_entries) return StoreFailure::table_full;
     if (take_table_blocks_through(entry_count_) != StoreFailure::none) return StoreFailure::out_of_memory;
     write_entry(entry_count_, entry);
-    sources_[entry_count_] = no_source_line;
+    sources_.added(entry_count_);
     ++entry_count_;
     return StoreFailure::none;
 }
@@ -276,7 +276,7 @@ LineAppender LineStore::start_appending(std::size_t longest) {
 
 void LineStore::finish_appending(const LineAppender& appender) {
     if (appender.added_ == 0) return;
-    std::fill_n(sources_.begin() + entry_count_, appender.added_, no_source_line);
+    sources_.added(entry_count_, appender.added_);
     fill_offset_ = static_cast<std::uint32_t>(appender.text_ - appender.block_start_);
     entry_count_ = static_cast<std::uint16_t>(entry_count_ + appender.added_);
 }
@@ -318,7 +318,7 @@ StoreFailure LineStore::replace_line(std::uint16_t line, std::span<const std::ui
     const std::span<const std::uint8_t> text = storable(characters);
     set_line_mark(line, alteration_changed);
     const auto index = static_cast<std::uint16_t>(line - 1);
-    sources_[index] = no_source_line;
+    if (sources_.get(index) != no_source_line) sources_.set(index, no_source_line);
     LineEntry changed = entry(index);
 
     std::array<std::uint8_t, longest_encoding> buffer;
@@ -435,13 +435,13 @@ std::uint16_t LineStore::set_aside_range(std::uint16_t first, std::uint16_t coun
         const std::uint32_t chunk = std::min<std::uint32_t>(remaining, chunk_entries);
         for (std::uint32_t k = 0; k < chunk; ++k) {
             std::memcpy(scratch_.data() + k * entry_bytes, entry_at(static_cast<std::uint16_t>(start + k)), entry_bytes);
-            scratch_sources_[k] = sources_[start + k];
+            scratch_sources_[k] = sources_.get(start + k);
         }
         move_entries_down(static_cast<std::uint16_t>(start + chunk), static_cast<std::uint16_t>(start),
                           static_cast<std::uint16_t>(end - start - chunk));
         for (std::uint32_t k = 0; k < chunk; ++k) {
             std::memcpy(entry_at(static_cast<std::uint16_t>(end - chunk + k)), scratch_.data() + k * entry_bytes, entry_bytes);
-            sources_[end - chunk + k] = scratch_sources_[k];
+            if (!sources_.none()) sources_.set(end - chunk + k, scratch_sources_[k]);
         }
         remaining -= chunk;
     }
@@ -459,12 +459,12 @@ std::uint16_t LineStore::bring_back_tail(std::uint16_t position, std::uint16_t c
         const std::uint32_t chunk = std::min<std::uint32_t>(remaining, chunk_entries);
         for (std::uint32_t k = 0; k < chunk; ++k) {
             std::memcpy(scratch_.data() + k * entry_bytes, entry_at(static_cast<std::uint16_t>(start + k)), entry_bytes);
-            scratch_sources_[k] = sources_[start + k];
+            scratch_sources_[k] = sources_.get(start + k);
         }
         move_entries_up(start, start - place + 1, chunk);
         for (std::uint32_t k = 0; k < chunk; ++k) {
             std::memcpy(entry_at(static_cast<std::uint16_t>(place - 1 + k)), scratch_.data() + k * entry_bytes, entry_bytes);
-            sources_[place - 1 + k] = scratch_sources_[k];
+            if (!sources_.none()) sources_.set(place - 1 + k, scratch_sources_[k]);
         }
         start += chunk;
         place += chunk;
@@ -490,6 +490,7 @@ void LineStore::roll_back_store() { roll_back_to(snapshot_); }
 
 void LineStore::release_store() {
     roll_back_to(StoreSnapshot{});
+    sources_.clear();
     snapshot_ = {};
     newest_text_cost_ = 0;
     last_record_length_ = raw_record_length;

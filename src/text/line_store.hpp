@@ -15,6 +15,7 @@
 
 #include "platform/memory.hpp"
 #include "startup/flags.hpp"
+#include "text/source_tags.hpp"
 #include "text/stored_form.hpp"
 
 namespace talvek {
@@ -58,9 +59,7 @@ inline constexpr int chunk_entries = 3000;
 inline constexpr int scratch_bytes = 9000;
 }  // namespace store_limits
 
-// Which line of the file as read an entry still holds unchanged (see LineStore::source_line).
-using SourceLine = std::uint16_t;
-inline constexpr SourceLine no_source_line = 0xFFFF;
+
 
 // Where an entry lies: its table block slot and byte position there.
 struct EntryLocation {
@@ -193,7 +192,7 @@ public:
         entry[0] = static_cast<std::uint8_t>((origin & 3) << 6 | (entry_block & 0x0F));
         entry[1] = static_cast<std::uint8_t>(entry_offset & 0xFF);
         entry[2] = static_cast<std::uint8_t>(entry_offset >> 8);
-        sources_[entry_count_] = no_source_line;
+        sources_.added(entry_count_);
         ++entry_count_;
         fill_offset_ += stored_bytes;
         return StoreFailure::none;
@@ -209,7 +208,7 @@ public:
     // new text (replace_line, a new line) drops it. The save writes a tagged line back as the
     // bytes it was read from. Entry indexes are 0-based.
     SourceLine source_line(std::uint16_t index) const {
-        return index < entry_count_ ? sources_[index] : no_source_line;
+        return index < entry_count_ ? sources_.get(index) : no_source_line;
     }
     // Entries first .. first + count - 1 hold source lines first_source, first_source + 1, ...
     void tag_source_lines(std::uint16_t first, std::uint16_t count, SourceLine first_source);
@@ -315,7 +314,7 @@ private:
     std::array<std::uint8_t, store_limits::scratch_bytes> scratch_{};
     std::array<SourceLine, store_limits::chunk_entries> scratch_sources_{};
     // The source tag of every entry (held beside the table, outside the machine's memory).
-    std::vector<SourceLine> sources_ = std::vector<SourceLine>(store_limits::most_entries, no_source_line);
+    SourceTags sources_;
 };
 
 }  // namespace talvek
