@@ -146,12 +146,14 @@ PathOutcome build_path(Editor& editor) {
     auto& name = editor.load.name;
     name.back() = ' ';
     const auto typed = typed_name(name);
-    if (!holds(typed, " ")) {
+    // Characters from 80h up stand for the UTF-8 of host names, which no DOS name matches.
+    const bool accented = std::any_of(typed.begin(), typed.end(), [](std::uint8_t c) { return c >= 0x80; });
+    if (!holds(typed, " ") && !accented) {
         const PathOutcome outcome = build_dos_path(editor, typed);
         // Wildcards are always DOS patterns for the file list.
         if (outcome != PathOutcome::name_rule || holds(typed, "*?")) return outcome;
     } else if (holds(typed, "*?")) {
-        return PathOutcome::name_rule;
+        return accented ? build_dos_path(editor, typed) : PathOutcome::name_rule;
     }
     return build_host_name_path(editor, typed);
 }

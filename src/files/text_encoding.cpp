@@ -85,16 +85,10 @@ DecodedText decode_text(std::span<const std::uint8_t> bytes) {
 }
 
 std::size_t utf8_of(std::uint8_t code, std::uint8_t* out) {
-    const char32_t c = platform::cp437_glyph(code);
-    if (c < 0x800) {
-        out[0] = static_cast<std::uint8_t>(0xC0 | c >> 6);
-        out[1] = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
-        return 2;
-    }
-    out[0] = static_cast<std::uint8_t>(0xE0 | c >> 12);
-    out[1] = static_cast<std::uint8_t>(0x80 | (c >> 6 & 0x3F));
-    out[2] = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
-    return 3;
+    std::array<std::uint8_t, 3> bytes{};
+    const std::size_t length = platform::utf8_of_code(code, bytes);
+    std::copy_n(bytes.begin(), length, out);
+    return length;
 }
 
 }  // namespace talvek

@@ -19,6 +19,7 @@
 
 #include "host/dos_names.hpp"
 #include "host/unique_fd.hpp"
+#include "platform/code_page.hpp"
 
 namespace talvek::host {
 namespace {
@@ -521,7 +522,19 @@ std::string HostFileSystem::map_argument(std::string_view host_path) {
     return dos + "\\" + dos_leaf;
 }
 
-platform::Result<std::string> HostFileSystem::map_typed_name(std::string_view typed) {
+platform::Result<std::string> HostFileSystem::map_typed_name(std::string_view typed_cp437) {
+    // The name is typed in code page 437; host names are UTF-8.
+    std::string typed;
+    for (const char c : typed_cp437) {
+        const auto code = static_cast<std::uint8_t>(c);
+        if (code < 0x80) {
+            typed += c;
+            continue;
+        }
+        std::array<std::uint8_t, 3> utf8{};
+        const std::size_t length = platform::utf8_of_code(code, utf8);
+        typed.append(reinterpret_cast<const char*>(utf8.data()), length);
+    }
     const auto name = split_typed_name(typed);
     if (!name) return DosError::invalid_name;
     const int drive = name->drive.value_or(startup_drive);

@@ -2,6 +2,7 @@
 // Code page 437, the PC's character set: the glyph every one of the 256 codes shows, and the way
 // back from a Unicode character to the code that shows it.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -49,6 +50,25 @@ inline constexpr std::array<std::uint8_t, highest_upper_glyph + 1> upper_codes =
 constexpr std::optional<std::uint8_t> upper_code_of(char32_t glyph) {
     if (glyph < 0x80 || glyph > highest_upper_glyph || upper_codes[glyph] == 0) return std::nullopt;
     return upper_codes[glyph];
+}
+
+// The UTF-8 of a character of a text: below 80h the byte itself, from 80h up its glyph (2 or 3
+// bytes). Returns the bytes written.
+constexpr std::size_t utf8_of_code(std::uint8_t code, std::array<std::uint8_t, 3>& out) {
+    if (code < 0x80) {
+        out[0] = code;
+        return 1;
+    }
+    const char32_t c = cp437_glyph(code);
+    if (c < 0x800) {
+        out[0] = static_cast<std::uint8_t>(0xC0 | c >> 6);
+        out[1] = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
+        return 2;
+    }
+    out[0] = static_cast<std::uint8_t>(0xE0 | c >> 12);
+    out[1] = static_cast<std::uint8_t>(0x80 | (c >> 6 & 0x3F));
+    out[2] = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
+    return 3;
 }
 
 static_assert(upper_code_of(0xE9) == 0x82 && upper_code_of(0x2500) == 0xC4 && !upper_code_of(0x263A));

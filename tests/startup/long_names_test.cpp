@@ -240,3 +240,32 @@ TEST_F(LongNames, AnInsertCommandsListHandsBackItsDirectoryWithTheFieldEndAfterI
 
 }  // namespace
 }  // namespace talvek
+
+namespace talvek {
+namespace {
+
+// Characters from 80h up are typed in code page 437; the host names they match are UTF-8.
+TEST(AccentedNames, OpenTheHostFileAndSaveANewOneUnderItsUtf8Name) {
+    test::HeadlessMachine m;
+    m.write_file("caf\xc3\xa9.txt", "coffee\n");
+    m.start();
+    m.type("caf");
+    m.press(platform::key_word(0, 0x82));
+    m.type(".txt");
+    m.press(key::enter);
+    EXPECT_EQ(m.text(2, 7, 6), "coffee");
+    m.press(key::f8);
+    m.press(key::f8);  // closed: the prompt again
+    m.type("th");
+    m.press(platform::key_word(0, 0x82));
+    m.type(".txt");
+    m.press(key::enter);
+    m.press(key::f6);
+    m.type("tea");
+    m.press(key::esc);
+    m.press(key::f8);
+    EXPECT_EQ(m.file("th\xc3\xa9.txt"), "tea\n");
+}
+
+}  // namespace
+}  // namespace talvek
