@@ -435,37 +435,4 @@ BuildStop build_lines(Editor& editor, std::span<const std::uint8_t> bytes, std::
     });
 }
 
-BuildStop build_lines(Editor& editor, platform::FileHandle file, std::uint32_t size, std::uint8_t origin,
-                      LoadForm form) {
-    auto& buffer = editor.load.chunk;
-    std::uint32_t full_chunks = size / load_chunk_size;
-    const auto remainder = static_cast<std::uint16_t>(size % load_chunk_size);
-    bool remainder_read = false;
-    return build_from(editor, origin, form, [&]() -> std::optional<std::span<const std::uint8_t>> {
-        std::size_t wanted = 0;
-        if (full_chunks > 0) {
-            --full_chunks;
-            wanted = load_chunk_size;
-        } else if (!remainder_read && remainder > 0) {
-            remainder_read = true;
-            wanted = remainder;
-        } else {
-            return std::span<const std::uint8_t>{};
-        }
-        // A read may give less than asked for; one that gives nothing means the file shrank.
-        std::size_t got = 0;
-        while (got < wanted) {
-            const auto read = editor.machine.files.read(file, std::span(buffer).subspan(got, wanted - got));
-            if (!read) return std::nullopt;
-            if (*read == 0) break;
-            got += *read;
-        }
-        if (got < wanted) {
-            full_chunks = 0;
-            remainder_read = true;
-        }
-        return std::span<const std::uint8_t>(buffer).first(got);
-    });
-}
-
 }  // namespace talvek

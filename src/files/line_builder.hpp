@@ -28,9 +28,4 @@ enum class BuildStop : std::uint8_t {
 // An early stop leaves its message pending (none for the switch to raw view).
 BuildStop build_lines(Editor& editor, std::span<const std::uint8_t> bytes, std::uint8_t origin, LoadForm form);
 
-// The same for `size` bytes of an open file, read in chunks of 8,192 bytes into the loader's
-// buffer; nothing past `size` is read.
-BuildStop build_lines(Editor& editor, platform::FileHandle file, std::uint32_t size, std::uint8_t origin,
-                      LoadForm form);
-
 }  // namespace talvek

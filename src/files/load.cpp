@@ -100,9 +100,8 @@ bool read_lines_kept(BuildStop stop, LoadForm form) {
 
 // The opening load reads the whole file into the source text, which the save gives back from.
 // False when a read fails; a file that shrank meanwhile is taken as far as it goes.
-bool read_whole_file(Editor& editor, const OpenFile& file) {
+bool read_whole_file(Editor& editor, const OpenFile& file, FileBytes& bytes) {
     constexpr std::size_t largest_read = 0xFFFF;
-    FileBytes& bytes = editor.source.bytes;
     bytes.allocate(file.size);
     std::size_t got = 0;
     while (got < bytes.size()) {
@@ -139,9 +138,23 @@ void tell_if_bytes(Editor& editor, const DecodedText& decoded) {
         editor.file.pending_message = Message::shown_as_bytes;
 }
 
+// An inserted file brings its characters: a UTF-8 file its code page 437 characters, any other
+// its bytes. The save writes them in the form of the file being edited.
+BuildStop build_inserted_file(Editor& editor, const OpenFile& file, std::uint8_t origin) {
+    FileBytes bytes;
+    if (!read_whole_file(editor, file, bytes)) {
+        editor.file.pending_message = Message::open_refused;
+        return BuildStop::read_failed;
+    }
+    const DecodedText decoded = decode_text(bytes.view());
+    const std::span<const std::uint8_t> text =
+        decoded.encoding == TextEncoding::utf8 ? std::span<const std::uint8_t>(decoded.characters) : bytes.view();
+    return build_lines(editor, text, origin, LoadForm::inserting);
+}
+
 BuildStop build_opened_file(Editor& editor, const OpenFile& file, std::uint8_t origin, LoadForm form) {
-    if (form == LoadForm::inserting) return build_lines(editor, file.handle, file.size, origin, form);
-    if (!read_whole_file(editor, file)) {
+    if (form == LoadForm::inserting) return build_inserted_file(editor, file, origin);
+    if (!read_whole_file(editor, file, editor.source.bytes)) {
         clear_source(editor.source);
         editor.file.pending_message = Message::open_refused;
         return BuildStop::read_failed;

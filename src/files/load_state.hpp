@@ -1,6 +1,6 @@
 #pragma once
-// What the loader keeps between and during loads: the name to load, the path built from it, the
-// read buffer and the counts the line builder reports.
+// What the loader keeps between and during loads: the name to load, the path built from it and
+// the count the line builder reports.
 #include <array>
 #include <cstdint>
 
@@ -14,7 +14,6 @@ namespace talvek {
 enum class LoadForm : std::uint8_t { opening, inserting };
 
 inline constexpr int file_name_area_size = 71;  // the command field's characters
-inline constexpr int load_chunk_size = 8192;
 
 struct LoadState {
     // The name as typed; it ends at its last non-blank character. The last byte is always a blank.
@@ -25,8 +24,6 @@ struct LoadState {
     int file_name_position = 0;
     // Lines stored by the last run of the line builder.
     std::uint16_t lines_added = 0;
-    // The file is read through this buffer, one chunk at a time.
-    std::array<std::uint8_t, load_chunk_size> chunk{};
 
     static constexpr std::array<std::uint8_t, file_name_area_size + 1> blank_name() {
         std::array<std::uint8_t, file_name_area_size + 1> blanks{};

@@ -217,3 +217,20 @@ TEST(NewFiles, AnExistingFileKeepsItsOwnFormWhateverTheSetting) {
 
 }  // namespace
 }  // namespace talvek
+
+namespace talvek {
+namespace {
+
+TEST(InsertedFiles, BringTheirCharactersInTheFormOfTheFileEdited) {
+    test::HeadlessMachine m;
+    m.write_file("dos.txt", "caf\x82\r\n");            // code page 437 bytes, CR LF
+    m.write_file("other.txt", "th\xc3\xa9 \xe2\x94\x80\n");  // UTF-8, LF
+    m.start("dos.txt");
+    m.type("ia other.txt");
+    m.press(test::key::enter);
+    m.press(test::key::f8);
+    EXPECT_EQ(m.file("dos.txt"), "caf\x82\r\nth\x82 \xc4\r\n");
+}
+
+}  // namespace
+}  // namespace talvek
