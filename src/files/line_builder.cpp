@@ -435,4 +435,9 @@ BuildStop build_lines(Editor& editor, std::span<const std::uint8_t> bytes, std::
     });
 }
 
+BuildStop build_lines(Editor& editor, const PieceSource& next_piece, std::uint8_t origin, LoadForm form) {
+    return build_from(editor, origin, form,
+                      [&]() -> std::optional<std::span<const std::uint8_t>> { return next_piece(); });
+}
+
 }  // namespace talvek

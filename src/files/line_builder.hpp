@@ -1,6 +1,7 @@
 #pragma once
 // The line builder: turns bytes (a file, or one line followed by CR LF) into stored lines.
 #include <cstdint>
+#include <functional>
 #include <span>
 
 #include "files/load_state.hpp"
@@ -27,5 +28,9 @@ enum class BuildStop : std::uint8_t {
 // lines; an early stop of the inserting form leaves total lines alone for the caller's roll-back.
 // An early stop leaves its message pending (none for the switch to raw view).
 BuildStop build_lines(Editor& editor, std::span<const std::uint8_t> bytes, std::uint8_t origin, LoadForm form);
+
+// The same for bytes that come in pieces: `next_piece` gives each piece in turn, then an empty one.
+using PieceSource = std::function<std::span<const std::uint8_t>()>;
+BuildStop build_lines(Editor& editor, const PieceSource& next_piece, std::uint8_t origin, LoadForm form);
 
 }  // namespace talvek
