@@ -61,6 +61,9 @@ constexpr int longest_rewrite = 4;
 // scrolling bytes would cost about as much.
 constexpr int least_rows_saved = 2;
 
+// The most colours a frame's changes are drawn in colour by colour; beyond that, in row order.
+constexpr std::size_t most_colour_groups = 8;
+
 constexpr std::size_t row_bytes = static_cast<std::size_t>(screen_columns) * 2;
 
 std::uint64_t row_hash(const std::uint8_t* row) {
@@ -93,9 +96,13 @@ public:
     Drawing(ScreenWriter& writer, const Frame& frame, std::string& bytes)
         : bytes_(bytes), shown_(writer.shown_), writer_(writer), frame_(frame) {}
 
-    // Row by row, top to bottom, then the cursor to its place.
+    // The changed cells, then the cursor to its place; the colours of the cursor's cell last,
+    // so that typing there needs no change of rendition.
     void in_order() {
-        draw_changed_cells();
+        std::optional<Pen> last;
+        if (frame_.cursor_visible && frame_.cursor.row < screen_rows && frame_.cursor.column < screen_columns)
+            last = look_of(cell_at(frame_.cursor)).pen;
+        draw_changed_cells(last);
         draw_border();
         place_cursor();
     }
@@ -112,7 +119,7 @@ public:
         const auto saved_pen = shown_.pen;
         const auto saved_cursor = shown_.cursor;
         bytes_ += writer_.codes_.sc;
-        draw_changed_cells();
+        draw_changed_cells(std::nullopt);
         draw_border();
         bytes_ += writer_.codes_.rc;
         shown_.pen = saved_pen;
@@ -133,10 +140,51 @@ private:
         return writer_.look(frame_.memory[at], frame_.memory[at + 1]);
     }
 
-    void draw_changed_cells() {
+    // Colour by colour, each in row order: with 256-colour codes a change of colour costs two
+    // or three times a cursor move, and a screen of line numbers beside text would otherwise
+    // change colour twice a row. The colours the terminal is in come first, `last` last; the
+    // line-drawing set is switched within a colour as the cells need it.
+    void draw_changed_cells(const std::optional<Pen>& last) {
+        std::array<Pen, most_colour_groups> colours;
+        std::size_t count = 0;
+        for (const int cell : writer_.changes_) {
+            if (!changed(cell)) continue;
+            const Pen pen = colours_of(look_of(cell).pen);
+            if (std::find(colours.begin(), colours.begin() + static_cast<std::ptrdiff_t>(count), pen) !=
+                colours.begin() + static_cast<std::ptrdiff_t>(count))
+                continue;
+            if (count == colours.size()) {
+                draw_in_row_order();
+                return;
+            }
+            colours[count++] = pen;
+        }
+        const auto group = colours.begin();
+        const auto end = colours.begin() + static_cast<std::ptrdiff_t>(count);
+        if (last) {
+            const auto at = std::find(group, end, colours_of(*last));
+            if (at != end) std::rotate(at, at + 1, end);
+        }
+        if (shown_.pen) {
+            const auto at = std::find(group, end, colours_of(*shown_.pen));
+            if (at != end) std::rotate(group, at, at + 1);
+        }
+        for (auto colour = group; colour != end; ++colour) {
+            for (const int cell : writer_.changes_) {
+                if (changed(cell) && colours_of(look_of(cell).pen) == *colour) draw_cell(cell);
+            }
+        }
+    }
+
+    void draw_in_row_order() {
         for (const int cell : writer_.changes_) {
             if (changed(cell)) draw_cell(cell);
         }
+    }
+
+    static Pen colours_of(Pen pen) {
+        pen.line_drawing = false;
+        return pen;
     }
 
     // The part of a larger terminal outside the 80 x 25 cells, in the border colour: all of it
