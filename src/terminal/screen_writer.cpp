@@ -61,6 +61,9 @@ constexpr int longest_rewrite = 4;
 // scrolling bytes would cost about as much.
 constexpr int least_rows_saved = 2;
 
+// A row that differs from a moved row in no more cells than this moves with it.
+constexpr int most_cells_differing = 12;
+
 // The most colours a frame's changes are drawn in colour by colour; beyond that, in row order.
 constexpr std::size_t most_colour_groups = 8;
 
@@ -116,6 +119,7 @@ public:
             draw_cell(cell_at(*shown_.cursor));
         }
         place_cursor();
+        take_cursor_colours();
         const auto saved_pen = shown_.pen;
         const auto saved_cursor = shown_.cursor;
         bytes_ += writer_.codes_.sc;
@@ -127,6 +131,21 @@ public:
     }
 
 private:
+    // The restore brings back the rendition saved with the cursor: saved in the colours of the
+    // cursor's cell, typing there and the next frame's first cells in them need no change.
+    // Taken only when some changed cell needs those colours anyway.
+    void take_cursor_colours() {
+        const Pen wanted = look_of(cell_at(frame_.cursor)).pen;
+        if (shown_.pen && *shown_.pen == wanted) return;
+        for (const int cell : writer_.changes_) {
+            if (changed(cell) && colours_of(look_of(cell).pen) == colours_of(wanted)) {
+                bytes_ += writer_.pen_change(shown_.pen, wanted);
+                shown_.pen = wanted;
+                return;
+            }
+        }
+    }
+
     static int cell_at(CursorPosition position) { return position.row * screen_columns + position.column; }
 
     bool changed(int cell) const {
@@ -403,6 +422,19 @@ std::optional<ScreenWriter::Shift> ScreenWriter::best_shift(const Frame& frame) 
         return known[f] && now[r] == before[f] &&
                std::memcmp(frame.memory.data() + r * row_bytes, shown_.cells.data() + f * row_bytes, row_bytes) == 0;
     };
+    const auto differing_cells = [&](int row, int from) {
+        int cells = 0;
+        const std::uint8_t* a = frame.memory.data() + static_cast<std::size_t>(row) * row_bytes;
+        const std::uint8_t* b = shown_.cells.data() + static_cast<std::size_t>(from) * row_bytes;
+        for (std::size_t at = 0; at < row_bytes; at += 2) cells += a[at] != b[at] || a[at + 1] != b[at + 1];
+        return cells;
+    };
+    const auto nearly_moved_here = [&](int row, int rows) {
+        const int from = row + rows;
+        if (from < 0 || from >= screen_rows || !known[static_cast<std::size_t>(from)]) return false;
+        const int moved = differing_cells(row, from);
+        return moved <= most_cells_differing && moved < differing_cells(row, row);
+    };
     std::optional<Shift> best;
     int best_saving = least_rows_saved - 1;
     for (int rows = 1 - screen_rows; rows < screen_rows; ++rows) {
@@ -412,9 +444,14 @@ std::optional<ScreenWriter::Shift> ScreenWriter::best_shift(const Frame& frame) 
                 ++row;
                 continue;
             }
-            const int first = row;
+            int first = row;
             while (row < screen_rows && moved_here(row, rows)) ++row;
-            const int last = row - 1;
+            int last = row - 1;
+            // A row beside the band that differs from its moved row in a few cells only (the
+            // current line's number, say) moves with it.
+            while (last + 1 < screen_rows && nearly_moved_here(last + 1, rows)) ++last;
+            while (first > 0 && nearly_moved_here(first - 1, rows)) --first;
+            row = std::max(row, last + 1);
             const Shift shift = rows > 0 ? Shift{first, last + rows, rows} : Shift{first + rows, last, rows};
             // Rows drawn no more, less the unchanged rows the erase blanks.
             int saving = 0;
