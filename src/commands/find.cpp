@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 
 #include "commands/parser.hpp"
 #include "console/command_input.hpp"
@@ -34,14 +35,31 @@ std::span<const std::uint8_t> fetch(const Editor& editor, std::uint16_t line, Li
     return {buffer.data(), static_cast<std::size_t>(length)};
 }
 
-// Line `line` searched for the first occurrence from `from_column` on. A line searched from its
-// first column is scanned in its stored form first, and expanded only when it may hold one.
+// Line `line` searched for the first occurrence from `from_column` on.
 std::optional<int> search_line_forward(const Editor& editor, std::uint16_t line, int from_column) {
-    if (from_column <= 1 && !raw_view(editor) && !line_may_hold(editor.store.read_line(line), editor.search))
-        return std::nullopt;
     LineText buffer;
     return first_occurrence(fetch(editor, line, buffer), from_column, editor.search);
 }
+
+// Lines searched from their first column: outside raw view each is scanned in its stored form
+// first and expanded only when it may hold an occurrence.
+class LinesFromFirstColumn {
+public:
+    explicit LinesFromFirstColumn(const Editor& editor)
+        : editor_(editor), blocks_(text_blocks_of(editor.store)), scan_(quick_scan(editor.search)),
+          quick_(!raw_view(editor)) {}
+
+    std::optional<int> search(std::uint16_t line) const {
+        if (quick_ && !scan_.line_may_hold(editor_.store, blocks_, line)) return std::nullopt;
+        return search_line_forward(editor_, line, 1);
+    }
+
+private:
+    const Editor& editor_;
+    ReadOnlyTextBlocks blocks_;
+    StoredCharacterScan scan_;
+    bool quick_;
+};
 
 std::optional<int> search_line_backward(const Editor& editor, std::uint16_t line, int latest_column) {
     LineText buffer;
@@ -50,8 +68,9 @@ std::optional<int> search_line_backward(const Editor& editor, std::uint16_t line
 
 std::optional<Found> forward_through(const Editor& editor, int first_line) {
     const int total = editor.store.total_lines();
+    const LinesFromFirstColumn lines(editor);
     for (int line = std::max(first_line, 1); line <= total; ++line) {
-        if (auto column = search_line_forward(editor, static_cast<std::uint16_t>(line), 1))
+        if (auto column = lines.search(static_cast<std::uint16_t>(line)))
             return Found{static_cast<std::uint16_t>(line), *column};
     }
     return std::nullopt;
@@ -236,9 +255,11 @@ void change_all(Editor& editor) {
     bool out_of_memory = false;
     std::array<std::uint8_t, substitution_room(longest_text_line)> changed;
     const int total = editor.store.total_lines();
+    const StoredCharacterScan scan = quick_scan(search);
+    ReadOnlyTextBlocks blocks = text_blocks_of(editor.store);
     for (int line = 1; line <= total; ++line) {
         const auto number = static_cast<std::uint16_t>(line);
-        if (!line_may_hold(editor.store.read_line(number), search)) continue;
+        if (!scan.line_may_hold(editor.store, blocks, number)) continue;
         LineText buffer;
         const LineSubstitution result = substitute_line(fetch(editor, number, buffer), search, longest, changed);
         if (result.substitutions == 0) continue;
@@ -252,6 +273,8 @@ void change_all(Editor& editor) {
                 out_of_memory = true;
                 break;
             }
+            // Storing may have taken a new text block.
+            blocks = text_blocks_of(editor.store);
             stored = true;
         }
         substitutions = add_counted(substitutions, result.substitutions);
@@ -316,18 +339,34 @@ std::optional<int> last_occurrence(std::span<const std::uint8_t> text, int lates
     return std::nullopt;
 }
 
-// A blank run stands for blanks only, so it needs checking only when the search string starts
-// with a blank; an occurrence beginning inside a run that goes on in the next unit is caught by
-// the first of those units.
-bool line_may_hold(StoredTextReader reader, const SearchState& search) {
-    if (search.length == 0) return false;
-    const std::uint8_t first = search.text[0];
-    const std::uint8_t other = search.swapped[0];
-    StoredUnit unit;
-    while (reader.next(unit)) {
-        if (unit.character == first || unit.character == other) return true;
+// Every occurrence holds every character of the search string, so any one of them will do: the
+// one least common in text, so that the fewest lines are expanded. A blank is the worst (runs of
+// them are everywhere in indented text); letters that ignore case count in both cases.
+StoredCharacterScan quick_scan(const SearchState& search) {
+    const auto commonness = [](std::uint8_t c) {
+        constexpr std::string_view most_common = "etaoinsrlcdhu";
+        constexpr std::string_view program_marks = "();,.=_{}*\"'-+&|<>[]/#:0123456789";
+        if (c == ' ') return 100;
+        if (most_common.find(static_cast<char>(c)) != std::string_view::npos) return 40;
+        if (c >= 'a' && c <= 'z') return 15;
+        if (program_marks.find(static_cast<char>(c)) != std::string_view::npos) return 12;
+        if (c >= 'A' && c <= 'Z') return 8;
+        return 2;
+    };
+    int best = 0;
+    int best_commonness = 0;
+    for (int k = 0; k < search.length; ++k) {
+        const auto at = static_cast<std::size_t>(k);
+        const std::uint8_t c = search.text[at];
+        const std::uint8_t other = search.swapped[at];
+        const int how_common = commonness(c) + (other != c ? commonness(other) : 0);
+        if (k == 0 || how_common < best_commonness) {
+            best = k;
+            best_commonness = how_common;
+        }
     }
-    return false;
+    const auto at = static_cast<std::size_t>(best);
+    return StoredCharacterScan(search.text[at], search.swapped[at]);
 }
 
 LineSubstitution substitute_line(std::span<const std::uint8_t> text, const SearchState& search, int longest,

@@ -8,6 +8,7 @@
 #include "commands/command_table.hpp"
 #include "commands/search_state.hpp"
 #include "text/stored_form.hpp"
+#include "text/stored_scan.hpp"
 
 namespace talvek {
 
@@ -51,8 +52,10 @@ bool matches_at(std::span<const std::uint8_t> text, int column, const SearchStat
 std::optional<int> first_occurrence(std::span<const std::uint8_t> text, int from_column, const SearchState& search);
 // The occurrence starting furthest right, at `latest_column` or before.
 std::optional<int> last_occurrence(std::span<const std::uint8_t> text, int latest_column, const SearchState& search);
-// The quick scan over a line's stored text: false only when no occurrence can start in it.
-bool line_may_hold(StoredTextReader reader, const SearchState& search);
+// The quick scan over lines' stored text: it looks for the search string's least common
+// character (in both cases when the find ignores case), so a line it passes over holds no
+// occurrence.
+StoredCharacterScan quick_scan(const SearchState& search);
 
 // Change all on one line: every occurrence replaced from column 1, the scan going on after each
 // replacement. A line that would grow past `longest` is left as it was (`too_long`).
