@@ -41,23 +41,26 @@ std::optional<int> search_line_forward(const Editor& editor, std::uint16_t line,
     return first_occurrence(fetch(editor, line, buffer), from_column, editor.search);
 }
 
-// Lines searched from their first column: outside raw view each is scanned in its stored form
-// first and expanded only when it may hold an occurrence.
+// Lines searched from their first column: outside raw view they are scanned in their stored
+// form first and expanded only where an occurrence may be.
 class LinesFromFirstColumn {
 public:
     explicit LinesFromFirstColumn(const Editor& editor)
-        : editor_(editor), blocks_(text_blocks_of(editor.store)), scan_(quick_scan(editor.search)),
+        : editor_(editor), blocks_(text_blocks_of(editor.store)), scan_(quick_scan(editor.search, &blocks_)),
           quick_(!raw_view(editor)) {}
 
-    std::optional<int> search(std::uint16_t line) const {
-        if (quick_ && !scan_.line_may_hold(editor_.store, blocks_, line)) return std::nullopt;
-        return search_line_forward(editor_, line, 1);
+    // The first of lines `first` to `last` worth expanding; 0 when none is.
+    int next_worth_expanding(int first, int last) const {
+        if (!quick_) return first <= last ? first : 0;
+        if (first > last) return 0;
+        return scan_.first_line_that_may_hold(editor_.store, blocks_, static_cast<std::uint16_t>(first),
+                                              static_cast<std::uint16_t>(last));
     }
 
 private:
     const Editor& editor_;
     ReadOnlyTextBlocks blocks_;
-    StoredCharacterScan scan_;
+    StoredSearchScan scan_;
     bool quick_;
 };
 
@@ -69,8 +72,8 @@ std::optional<int> search_line_backward(const Editor& editor, std::uint16_t line
 std::optional<Found> forward_through(const Editor& editor, int first_line) {
     const int total = editor.store.total_lines();
     const LinesFromFirstColumn lines(editor);
-    for (int line = std::max(first_line, 1); line <= total; ++line) {
-        if (auto column = lines.search(static_cast<std::uint16_t>(line)))
+    for (int line = std::max(first_line, 1); (line = lines.next_worth_expanding(line, total)) != 0; ++line) {
+        if (auto column = search_line_forward(editor, static_cast<std::uint16_t>(line), 1))
             return Found{static_cast<std::uint16_t>(line), *column};
     }
     return std::nullopt;
@@ -255,11 +258,13 @@ void change_all(Editor& editor) {
     bool out_of_memory = false;
     std::array<std::uint8_t, substitution_room(longest_text_line)> changed;
     const int total = editor.store.total_lines();
-    const StoredCharacterScan scan = quick_scan(search);
     ReadOnlyTextBlocks blocks = text_blocks_of(editor.store);
+    const StoredSearchScan scan = quick_scan(search, &blocks);
     for (int line = 1; line <= total; ++line) {
+        line = scan.first_line_that_may_hold(editor.store, blocks, static_cast<std::uint16_t>(line),
+                                             static_cast<std::uint16_t>(total));
+        if (line == 0) break;
         const auto number = static_cast<std::uint16_t>(line);
-        if (!scan.line_may_hold(editor.store, blocks, number)) continue;
         LineText buffer;
         const LineSubstitution result = substitute_line(fetch(editor, number, buffer), search, longest, changed);
         if (result.substitutions == 0) continue;
@@ -339,34 +344,66 @@ std::optional<int> last_occurrence(std::span<const std::uint8_t> text, int lates
     return std::nullopt;
 }
 
-// Every occurrence holds every character of the search string, so any one of them will do: the
-// one least common in text, so that the fewest lines are expanded. A blank is the worst (runs of
-// them are everywhere in indented text); letters that ignore case count in both cases.
-StoredCharacterScan quick_scan(const SearchState& search) {
-    const auto commonness = [](std::uint8_t c) {
-        constexpr std::string_view most_common = "etaoinsrlcdhu";
+// Every occurrence holds every piece of the search string, so the scan may look for any one.
+// Best is the longest stretch of characters stored as they are (no blank, nothing escaped): it
+// is checked whole where it stands, so only lines that hold it are expanded. The scan looks for
+// its least common character, so that it stops the fewest times: counted in a sample of the text
+// when one is given, else as in English text; a blank is the worst (runs of them are everywhere
+// in indented text); letters that ignore case count in both cases. A string without such a
+// stretch is scanned for its least common character alone.
+StoredSearchScan quick_scan(const SearchState& search, const ReadOnlyTextBlocks* sample) {
+    std::array<int, 256> counts{};
+    if (sample != nullptr) {
+        constexpr std::size_t sample_bytes = 4096;
+        for (const auto& block : *sample) {
+            for (const std::uint8_t byte : block.first(std::min(block.size(), sample_bytes))) ++counts[byte];
+        }
+    }
+    const auto commonness = [&counts](std::uint8_t c) {
+        // Letters per thousand in English text, a to z.
+        constexpr std::array<int, 26> letters = {80, 15, 28, 43, 120, 22, 20, 61, 73, 2, 8, 40, 24,
+                                                 70, 75, 19, 1, 60, 63, 90, 28, 10, 24, 2, 20, 1};
         constexpr std::string_view program_marks = "();,.=_{}*\"'-+&|<>[]/#:0123456789";
-        if (c == ' ') return 100;
-        if (most_common.find(static_cast<char>(c)) != std::string_view::npos) return 40;
-        if (c >= 'a' && c <= 'z') return 15;
-        if (program_marks.find(static_cast<char>(c)) != std::string_view::npos) return 12;
-        if (c >= 'A' && c <= 'Z') return 8;
-        return 2;
+        int guess = 2;
+        if (c == ' ') guess = 1000;
+        else if (c >= 'a' && c <= 'z') guess = letters[static_cast<std::size_t>(c - 'a')];
+        else if (c >= 'A' && c <= 'Z') guess = letters[static_cast<std::size_t>(c - 'A')] / 4;
+        else if (program_marks.find(static_cast<char>(c)) != std::string_view::npos) guess = 30;
+        return counts[c] * 1000 + guess;
     };
-    int best = 0;
-    int best_commonness = 0;
-    for (int k = 0; k < search.length; ++k) {
-        const auto at = static_cast<std::size_t>(k);
-        const std::uint8_t c = search.text[at];
-        const std::uint8_t other = search.swapped[at];
-        const int how_common = commonness(c) + (other != c ? commonness(other) : 0);
+    const auto stored_as_itself = [](std::uint8_t c) { return c != ' ' && !needs_escape(c); };
+    const auto length = static_cast<std::size_t>(search.length);
+    std::size_t piece = 0;
+    std::size_t piece_length = 0;
+    for (std::size_t start = 0; start < length;) {
+        std::size_t end = start;
+        while (end < length && stored_as_itself(search.text[end]) && stored_as_itself(search.swapped[end])) ++end;
+        if (end - start > piece_length) {
+            piece = start;
+            piece_length = end - start;
+        }
+        start = end + 1;
+    }
+    const bool stretch = piece_length != 0;
+    if (!stretch) piece_length = length;
+    std::size_t best = 0;
+    long best_commonness = 0;
+    for (std::size_t k = 0; k < piece_length; ++k) {
+        const std::uint8_t c = search.text[piece + k];
+        const std::uint8_t other = search.swapped[piece + k];
+        const long how_common = commonness(c) + (other != c ? commonness(other) : 0);
         if (k == 0 || how_common < best_commonness) {
             best = k;
             best_commonness = how_common;
         }
     }
-    const auto at = static_cast<std::size_t>(best);
-    return StoredCharacterScan(search.text[at], search.swapped[at]);
+    if (!stretch) {
+        piece += best;
+        piece_length = 1;
+        best = 0;
+    }
+    return StoredSearchScan(std::span(search.text).subspan(piece, piece_length),
+                            std::span(search.swapped).subspan(piece, piece_length), best);
 }
 
 LineSubstitution substitute_line(std::span<const std::uint8_t> text, const SearchState& search, int longest,

@@ -153,12 +153,38 @@ TEST(QuickScanRandom, NeverSkipsALineThatHoldsAnOccurrenceWhateverItsStoredForm)
         SCOPED_TRACE(testing::Message() << "round " << round << ": \"" << search << "\" in \"" << line << "\"");
         const SearchState wanted = search_for(search, ignore_case);
         const StoredLine stored(line);
-        if (first_occurrence(span_of(bytes_of(stored_text(line))), 1, wanted)) {
+        const bool holds = first_occurrence(span_of(bytes_of(stored_text(line))), 1, wanted).has_value();
+        if (holds) {
             ASSERT_TRUE(stored.scan_passes(wanted));
         } else if (holds_none_of(line, wanted)) {
             ASSERT_FALSE(stored.scan_passes(wanted));
         }
+        // A string of characters stored as they are is checked whole where it stands.
+        const auto as_stored = [](char c) { return c != ' ' && !needs_escape(static_cast<std::uint8_t>(c)); };
+        if (std::all_of(search.begin(), search.end(), as_stored)) {
+            ASSERT_EQ(stored.scan_passes(wanted), holds);
+        }
     }
+}
+
+// Filler bytes (80h) may stand between the characters of stored text, and a continuation link
+// carries the text on elsewhere: neither may hide an occurrence.
+TEST(QuickScanStoredBytes, FillersAndLinksDoNotHideAnOccurrence) {
+    const SearchState search = search_for("abc");
+    const auto passes = [&](std::vector<std::uint8_t> block) {
+        ReadOnlyTextBlocks blocks{};
+        std::vector<std::uint8_t> other_block = {'c', 'x', stored::end_mark, 0, 0, 0};
+        blocks[1] = std::span<const std::uint8_t>(block);
+        blocks[2] = std::span<const std::uint8_t>(other_block);
+        return quick_scan(search).may_hold(blocks, 1, 0);
+    };
+    EXPECT_TRUE(passes({'x', 'a', 'b', stored::nothing, 'c', stored::end_mark, 0, 0, 0}));
+    EXPECT_TRUE(passes({'x', 'a', 'b', stored::link, 2, 0, 0}));
+    EXPECT_TRUE(passes({'a', 'b', 'c', stored::end_mark, 0, 0, 0}));
+    EXPECT_FALSE(passes({'a', 'b', 'x', 'c', stored::end_mark, 'a', 'b', 'c'}));
+    EXPECT_FALSE(passes({'a', 'b', run_byte(3), 'c', stored::short_end, 'a', 'b', 'c', stored::end_mark}));
+    // Text that runs off its block ends there.
+    EXPECT_FALSE(passes({'x', 'a', 'b'}));
 }
 
 std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
