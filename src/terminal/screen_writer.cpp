@@ -110,11 +110,11 @@ public:
         place_cursor();
     }
 
-    // The changed cells from the cursor on first (where typing changes them), then the cursor
+    // The changed cells from the cursor on first (where typing changes them) when asked, then the cursor
     // to its place, saved there with its rendition; the rest drawn, and the cursor brought back
     // with one restore instead of a move and a rendition change.
-    void around_saved_cursor() {
-        while (shown_.cursor && shown_.cursor->row < screen_rows && shown_.cursor->column < screen_columns &&
+    void around_saved_cursor(bool cells_at_cursor_first) {
+        while (cells_at_cursor_first && shown_.cursor && shown_.cursor->row < screen_rows && shown_.cursor->column < screen_columns &&
                changed(cell_at(*shown_.cursor))) {
             draw_cell(cell_at(*shown_.cursor));
         }
@@ -345,12 +345,15 @@ std::string ScreenWriter::update(const Frame& frame) {
         shown_.visibility = 0;
     }
     find_changes(frame);
+    // Where a move of rows left the cursor, nothing was typed.
+    bool typed_at_cursor = true;
     if (const auto shift = best_shift(frame)) {
         shift_rows(frame, *shift, bytes);
         find_changes(frame);
+        typed_at_cursor = false;
     }
     Drawing drawing(*this, frame, bytes);
-    if (worth_saving_cursor(frame)) drawing.around_saved_cursor();
+    if (worth_saving_cursor(frame, typed_at_cursor)) drawing.around_saved_cursor(typed_at_cursor);
     else drawing.in_order();
     if (frame.cursor_visible && shown_.visibility != 1) {
         bytes += codes_.cnorm;
@@ -378,12 +381,12 @@ void ScreenWriter::find_changes(const Frame& frame) {
 
 // Saving the cursor pays where something beyond the cells at the cursor changes: typing
 // changes the cell there and the column indicator far away.
-bool ScreenWriter::worth_saving_cursor(const Frame& frame) const {
+bool ScreenWriter::worth_saving_cursor(const Frame& frame, bool typed_at_cursor) const {
     if (!use_saved_cursor_ || !frame.cursor_visible || frame.cursor.row >= screen_rows ||
         frame.cursor.column >= screen_columns)
         return false;
     std::size_t at_cursor = 0;
-    if (shown_.cursor && shown_.cursor->row < screen_rows && shown_.cursor->column < screen_columns) {
+    if (typed_at_cursor && shown_.cursor && shown_.cursor->row < screen_rows && shown_.cursor->column < screen_columns) {
         const int cursor = shown_.cursor->row * screen_columns + shown_.cursor->column;
         const int row_end = (shown_.cursor->row + 1) * screen_columns;
         auto next = std::lower_bound(changes_.begin(), changes_.end(), cursor);
@@ -464,11 +467,11 @@ std::optional<ScreenWriter::Shift> ScreenWriter::best_shift(const Frame& frame) 
             }
         }
     }
-    if (best && shift_bytes(*best).empty()) return std::nullopt;
+    if (best && shift_bytes(*best).bytes.empty()) return std::nullopt;
     return best;
 }
 
-const std::string& ScreenWriter::shift_bytes(const Shift& shift) const {
+const ScreenWriter::ShiftBytes& ScreenWriter::shift_bytes(const Shift& shift) const {
     const int key = (shift.top * 32 + shift.bottom) * 64 + shift.rows + 32;
     auto found = shifts_.find(key);
     if (found == shifts_.end()) found = shifts_.emplace(key, make_shift_bytes(shift)).first;
@@ -478,8 +481,10 @@ const std::string& ScreenWriter::shift_bytes(const Shift& shift) const {
 // The shorter of two ways: deleting lines at one end of the band and inserting as many at the
 // other (the rows below it go back where they were), or scrolling a region set to the band.
 // Both move whole terminal lines, so on a wider terminal the border beside the band moves with
-// it; its colour is the same all down, and the new rows' part of it is drawn again.
-std::string ScreenWriter::make_shift_bytes(const Shift& shift) const {
+// it; its colour is the same all down, and the new rows' part of it is drawn again. Inserting and
+// deleting lines leave the cursor in its row at the first column, where the last move put it;
+// setting the scroll region back homes it.
+ScreenWriter::ShiftBytes ScreenWriter::make_shift_bytes(const Shift& shift) const {
     const int count = std::abs(shift.rows);
     const auto repeated = [count](const std::string& one, const std::string& counted) {
         std::string with_count = codes::expand(counted, count);
@@ -490,31 +495,32 @@ std::string ScreenWriter::make_shift_bytes(const Shift& shift) const {
         if (with_count.empty() || (!ones.empty() && ones.size() <= with_count.size())) return ones;
         return with_count;
     };
-    std::string by_lines;
+    ShiftBytes by_lines;
     const auto remove = repeated(codes_.dl1, codes_.dl);
     const auto insert = repeated(codes_.il1, codes_.il);
     if (!remove.empty() && !insert.empty()) {
         const bool to_last_row = shift.bottom == rows_ - 1;
-        const std::string& at_top = address_of({shift.top, 0});
-        const std::string& near_bottom = address_of({shift.bottom - count + 1, 0});
+        const CursorPosition top{shift.top, 0};
+        const CursorPosition near_bottom{shift.bottom - count + 1, 0};
         if (shift.rows > 0) {
-            by_lines = at_top + remove;
-            if (!to_last_row) by_lines += near_bottom + insert;
+            by_lines = {address_of(top) + remove, top};
+            if (!to_last_row) by_lines = {by_lines.bytes + address_of(near_bottom) + insert, near_bottom};
         } else {
-            if (!to_last_row) by_lines = near_bottom + remove;
-            by_lines += at_top + insert;
+            if (!to_last_row) by_lines.bytes = address_of(near_bottom) + remove;
+            by_lines = {by_lines.bytes + address_of(top) + insert, top};
         }
     }
-    std::string by_region;
+    ShiftBytes by_region;
     const auto roll = shift.rows > 0 ? repeated(codes_.ind, codes_.indn) : repeated(codes_.ri, codes_.rin);
     if (!codes_.csr.empty() && !roll.empty()) {
-        by_region = codes::expand(codes_.csr, shift.top, shift.bottom) +
-                    address_of({shift.rows > 0 ? shift.bottom : shift.top, 0}) + roll +
-                    codes::expand(codes_.csr, 0, rows_ - 1);
+        by_region.bytes = codes::expand(codes_.csr, shift.top, shift.bottom) +
+                          address_of({shift.rows > 0 ? shift.bottom : shift.top, 0}) + roll +
+                          codes::expand(codes_.csr, 0, rows_ - 1);
+        by_region.cursor = {0, 0};
     }
-    if (by_lines.empty()) return by_region;
-    if (by_region.empty()) return by_lines;
-    return by_region.size() < by_lines.size() ? by_region : by_lines;
+    if (by_lines.bytes.empty()) return by_region;
+    if (by_region.bytes.empty()) return by_lines;
+    return by_region.bytes.size() < by_lines.bytes.size() ? by_region : by_lines;
 }
 
 // Moves the band in the terminal and in the model. The rows the move brings in are blank: on a
@@ -534,8 +540,9 @@ void ScreenWriter::shift_rows(const Frame& frame, const Shift& shift, std::strin
             shown_.pen = blank.pen;
         }
     }
-    bytes += shift_bytes(shift);
-    shown_.cursor.reset();
+    const auto& moved = shift_bytes(shift);
+    bytes += moved.bytes;
+    shown_.cursor = moved.cursor;
 
     const auto copy_row = [this](int to, int from) {
         std::memcpy(shown_.cells.data() + static_cast<std::size_t>(to) * row_bytes,
@@ -677,9 +684,22 @@ std::string_view ScreenWriter::cursor_move(const std::optional<CursorPosition>& 
         consider(at(column_, to.column));
         if (to.column == 0) consider(codes_.cr);
         else consider(at(home_right_, to.column));
-    } else if (from->column == to.column) {
+    } else {
         const int distance = to.row - from->row;
-        consider(distance > 0 ? at(down_, distance) : at(up_, -distance));
+        const std::string& vertical = distance > 0 ? at(down_, distance) : at(up_, -distance);
+        if (from->column == to.column) {
+            consider(vertical);
+        } else if (!vertical.empty() && vertical.size() < best->size()) {
+            // Up or down, then to the column in that row: often shorter than an address.
+            const std::string* across = to.column == 0 && !codes_.cr.empty() ? &codes_.cr : &at(column_, to.column);
+            const int sideways = to.column - from->column;
+            const std::string& step = sideways > 0 ? at(right_, sideways) : at(left_, -sideways);
+            if (!step.empty() && (across->empty() || step.size() < across->size())) across = &step;
+            if (!across->empty() && vertical.size() + across->size() < best->size()) {
+                combined_ = vertical + *across;
+                best = &combined_;
+            }
+        }
     }
     return *best;
 }

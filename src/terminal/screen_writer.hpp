@@ -96,10 +96,15 @@ private:
     const std::string& address_of(platform::CursorPosition to) const;
 
     void find_changes(const Frame& frame);
-    bool worth_saving_cursor(const Frame& frame) const;
+    bool worth_saving_cursor(const Frame& frame, bool typed_at_cursor) const;
     std::optional<Shift> best_shift(const Frame& frame) const;
-    const std::string& shift_bytes(const Shift& shift) const;
-    std::string make_shift_bytes(const Shift& shift) const;
+    // The bytes that move a band, and where they leave the cursor.
+    struct ShiftBytes {
+        std::string bytes;
+        platform::CursorPosition cursor{};
+    };
+    const ShiftBytes& shift_bytes(const Shift& shift) const;
+    ShiftBytes make_shift_bytes(const Shift& shift) const;
     void shift_rows(const Frame& frame, const Shift& shift, std::string& bytes);
 
     codes::Capabilities codes_;
@@ -118,8 +123,9 @@ private:
     std::vector<std::string> home_right_;                         // cr then cuf, by count
     mutable std::vector<std::string> address_;  // cup by cell, expanded when first needed
     mutable std::string scratch_;               // cup outside the terminal's size
+    mutable std::string combined_;              // a move up or down and then across
     mutable std::unordered_map<std::uint64_t, std::string> pen_changes_;  // by the pair of pens
-    mutable std::unordered_map<int, std::string> shifts_;                 // by region and count
+    mutable std::unordered_map<int, ShiftBytes> shifts_;                  // by region and count
     std::vector<int> changes_;                  // the cells an update looks at: those that differ
     Shown shown_;
 };
