@@ -30,9 +30,43 @@ struct Found {
 
 bool raw_view(const Editor& editor) { return editor.flags.has(Flag::RAW_VIEW); }
 
+// Fills a line buffer from stored text in stretches (the bulk walk of stored_expand.hpp).
+class LineTextSink {
+public:
+    explicit LineTextSink(LineText& buffer) : buffer_(buffer) {}
+    void characters(const std::uint8_t* from, std::size_t count) {
+        count = std::min(count, buffer_.size() - length_);
+        std::copy_n(from, count, buffer_.begin() + static_cast<std::ptrdiff_t>(length_));
+        length_ += count;
+    }
+    void character(std::uint8_t c) { buffer_[length_++] = c; }
+    void blanks(int n) {
+        const auto count = std::min(static_cast<std::size_t>(n), buffer_.size() - length_);
+        std::fill_n(buffer_.begin() + static_cast<std::ptrdiff_t>(length_), count, stored::blank);
+        length_ += count;
+    }
+    bool full() const { return length_ == buffer_.size(); }
+    std::size_t length() const { return length_; }
+
+private:
+    LineText& buffer_;
+    std::size_t length_ = 0;
+};
+
+// The line's characters as fetch_line gives them, read with the store's text blocks `blocks`.
+std::span<const std::uint8_t> fetch(const Editor& editor, const ReadOnlyTextBlocks& blocks, std::uint16_t line,
+                                    LineText& buffer) {
+    if (raw_view(editor) || line == 0 || line > editor.store.entry_count()) {
+        const int length = editor.store.fetch_line(line, buffer);
+        return {buffer.data(), static_cast<std::size_t>(length)};
+    }
+    LineTextSink sink(buffer);
+    expand_stored_line(editor.store, blocks, line, sink);
+    return {buffer.data(), sink.length()};
+}
+
 std::span<const std::uint8_t> fetch(const Editor& editor, std::uint16_t line, LineText& buffer) {
-    const int length = editor.store.fetch_line(line, buffer);
-    return {buffer.data(), static_cast<std::size_t>(length)};
+    return fetch(editor, text_blocks_of(editor.store), line, buffer);
 }
 
 // Line `line` searched for the first occurrence from `from_column` on.
@@ -259,6 +293,7 @@ void change_all(Editor& editor) {
     std::array<std::uint8_t, substitution_room(longest_text_line)> changed;
     const int total = editor.store.total_lines();
     ReadOnlyTextBlocks blocks = text_blocks_of(editor.store);
+    int text_blocks = editor.store.text_blocks();
     const StoredSearchScan scan = quick_scan(search, &blocks);
     for (int line = 1; line <= total; ++line) {
         line = scan.first_line_that_may_hold(editor.store, blocks, static_cast<std::uint16_t>(line),
@@ -266,7 +301,7 @@ void change_all(Editor& editor) {
         if (line == 0) break;
         const auto number = static_cast<std::uint16_t>(line);
         LineText buffer;
-        const LineSubstitution result = substitute_line(fetch(editor, number, buffer), search, longest, changed);
+        const LineSubstitution result = substitute_line(fetch(editor, blocks, number, buffer), search, longest, changed);
         if (result.substitutions == 0) continue;
         if (result.too_long) {
             too_long = add_counted(too_long, 1);
@@ -279,7 +314,10 @@ void change_all(Editor& editor) {
                 break;
             }
             // Storing may have taken a new text block.
-            blocks = text_blocks_of(editor.store);
+            if (editor.store.text_blocks() != text_blocks) {
+                blocks = text_blocks_of(editor.store);
+                text_blocks = editor.store.text_blocks();
+            }
             stored = true;
         }
         substitutions = add_counted(substitutions, result.substitutions);
@@ -330,8 +368,12 @@ bool matches_at(std::span<const std::uint8_t> text, int column, const SearchStat
 
 std::optional<int> first_occurrence(std::span<const std::uint8_t> text, int from_column, const SearchState& search) {
     const int last_start = static_cast<int>(text.size()) - search.length + 1;
+    if (search.length == 0) return std::nullopt;
+    const std::uint8_t first = search.text[0];
+    const std::uint8_t other = search.swapped[0];
     for (int column = std::max(from_column, 1); column <= last_start; ++column) {
-        if (matches_at(text, column, search)) return column;
+        const std::uint8_t c = text[static_cast<std::size_t>(column - 1)];
+        if ((c == first || c == other) && matches_at(text, column, search)) return column;
     }
     return std::nullopt;
 }
@@ -427,10 +469,14 @@ LineSubstitution substitute_line(std::span<const std::uint8_t> text, const Searc
             ++result.substitutions;
             put(replacement);
             column += search.length;
-        } else {
-            put(text.subspan(static_cast<std::size_t>(column - 1), 1));
-            ++column;
+            continue;
         }
+        // The characters up to the next occurrence as they are, in one piece, but no further
+        // than one past the longest line.
+        const int next = first_occurrence(text, column + 1, search).value_or(length + 1);
+        const int plain = std::min(next - column, longest + 1 - written);
+        put(text.subspan(static_cast<std::size_t>(column - 1), static_cast<std::size_t>(plain)));
+        column += plain;
     }
     result.too_long = written > longest;
     result.length = written;
