@@ -80,6 +80,19 @@ std::uint64_t row_hash(const std::uint8_t* row) {
     return hash;
 }
 
+// Whether any of `count` flags from `from` on is set, eight at a time.
+bool any_set(const std::uint8_t* from, std::size_t count) {
+    std::uint64_t any = 0;
+    std::size_t at = 0;
+    for (; at + 8 <= count; at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, from + at, 8);
+        any |= word;
+    }
+    for (; at < count; ++at) any |= from[at];
+    return any != 0;
+}
+
 std::uint64_t packed(const Pen& pen) {
     return static_cast<std::uint64_t>((pen.foreground + 1) & 0x1FF) |
            static_cast<std::uint64_t>((pen.background + 1) & 0x1FF) << 9 |
@@ -150,7 +163,7 @@ private:
 
     bool changed(int cell) const {
         const auto at = static_cast<std::size_t>(cell) * 2;
-        return shown_.stale[static_cast<std::size_t>(cell)] || shown_.cells[at] != frame_.memory[at] ||
+        return shown_.stale[static_cast<std::size_t>(cell)] != 0 || shown_.cells[at] != frame_.memory[at] ||
                shown_.cells[at + 1] != frame_.memory[at + 1];
     }
 
@@ -231,7 +244,7 @@ private:
         const auto at = static_cast<std::size_t>(cell) * 2;
         shown_.cells[at] = frame_.memory[at];
         shown_.cells[at + 1] = frame_.memory[at + 1];
-        shown_.stale.reset(static_cast<std::size_t>(cell));
+        shown_.stale[static_cast<std::size_t>(cell)] = 0;
     }
 
     void draw(CursorPosition position, const Look& look) {
@@ -335,7 +348,7 @@ std::string ScreenWriter::update(const Frame& frame) {
         bytes = pen_change(std::nullopt, Pen{}) + codes_.clear;
         shown_.pen = Pen{};
         shown_.cursor = CursorPosition{0, 0};
-        shown_.stale.set();
+        shown_.stale.fill(1);
         shown_.border_stale.reset();
         shown_.cells_known = true;
         shown_.border = -1;
@@ -362,19 +375,24 @@ std::string ScreenWriter::update(const Frame& frame) {
     return bytes;
 }
 
-// Four cells at a time where nothing is stale: most of an update's frame is unchanged.
+// Four cells at a time, and a row at a time where none is stale: most of an update's frame is
+// unchanged.
 void ScreenWriter::find_changes(const Frame& frame) {
     changes_.clear();
-    const bool any_stale = shown_.stale.any();
     const std::uint8_t* shown = shown_.cells.data();
     const std::uint8_t* now = frame.memory.data();
-    for (int first = 0; first < platform::screen_cells; first += 4) {
-        const auto at = static_cast<std::size_t>(first) * 2;
-        if (!any_stale && std::memcmp(shown + at, now + at, 8) == 0) continue;
-        for (int cell = first; cell < first + 4; ++cell) {
-            const auto byte = static_cast<std::size_t>(cell) * 2;
-            if (shown_.stale[static_cast<std::size_t>(cell)] || shown[byte] != now[byte] || shown[byte + 1] != now[byte + 1])
-                changes_.push_back(cell);
+    for (int row = 0; row < screen_rows; ++row) {
+        const int row_start = row * screen_columns;
+        const bool any_stale = any_set(shown_.stale.data() + row_start, screen_columns);
+        for (int first = row_start; first < row_start + screen_columns; first += 4) {
+            const auto at = static_cast<std::size_t>(first) * 2;
+            if (!any_stale && std::memcmp(shown + at, now + at, 8) == 0) continue;
+            for (int cell = first; cell < first + 4; ++cell) {
+                const auto byte = static_cast<std::size_t>(cell) * 2;
+                if (shown_.stale[static_cast<std::size_t>(cell)] != 0 || shown[byte] != now[byte] ||
+                    shown[byte + 1] != now[byte + 1])
+                    changes_.push_back(cell);
+            }
         }
     }
 }
@@ -413,9 +431,7 @@ std::optional<ScreenWriter::Shift> ScreenWriter::best_shift(const Frame& frame) 
         const auto r = static_cast<std::size_t>(row);
         now[r] = row_hash(frame.memory.data() + r * row_bytes);
         before[r] = row_hash(shown_.cells.data() + r * row_bytes);
-        known[r] = true;
-        for (int column = 0; column < screen_columns && known[r]; ++column)
-            known[r] = !shown_.stale[r * screen_columns + static_cast<std::size_t>(column)];
+        known[r] = !any_set(shown_.stale.data() + r * screen_columns, screen_columns);
     }
     const auto moved_here = [&](int row, int rows) {
         const int from = row + rows;
@@ -425,18 +441,22 @@ std::optional<ScreenWriter::Shift> ScreenWriter::best_shift(const Frame& frame) 
         return known[f] && now[r] == before[f] &&
                std::memcmp(frame.memory.data() + r * row_bytes, shown_.cells.data() + f * row_bytes, row_bytes) == 0;
     };
-    const auto differing_cells = [&](int row, int from) {
+    // The cells of frame row `row` that differ from shown row `from`, counted up to `limit` + 1.
+    const auto differing_cells = [&](int row, int from, int limit) {
         int cells = 0;
         const std::uint8_t* a = frame.memory.data() + static_cast<std::size_t>(row) * row_bytes;
         const std::uint8_t* b = shown_.cells.data() + static_cast<std::size_t>(from) * row_bytes;
-        for (std::size_t at = 0; at < row_bytes; at += 2) cells += a[at] != b[at] || a[at + 1] != b[at + 1];
+        for (std::size_t at = 0; at < row_bytes && cells <= limit; at += 8) {
+            if (std::memcmp(a + at, b + at, 8) == 0) continue;
+            for (std::size_t cell = at; cell < at + 8; cell += 2) cells += a[cell] != b[cell] || a[cell + 1] != b[cell + 1];
+        }
         return cells;
     };
     const auto nearly_moved_here = [&](int row, int rows) {
         const int from = row + rows;
         if (from < 0 || from >= screen_rows || !known[static_cast<std::size_t>(from)]) return false;
-        const int moved = differing_cells(row, from);
-        return moved <= most_cells_differing && moved < differing_cells(row, row);
+        const int moved = differing_cells(row, from, most_cells_differing);
+        return moved <= most_cells_differing && moved < differing_cells(row, row, moved);
     };
     std::optional<Shift> best;
     int best_saving = least_rows_saved - 1;
@@ -547,9 +567,8 @@ void ScreenWriter::shift_rows(const Frame& frame, const Shift& shift, std::strin
     const auto copy_row = [this](int to, int from) {
         std::memcpy(shown_.cells.data() + static_cast<std::size_t>(to) * row_bytes,
                     shown_.cells.data() + static_cast<std::size_t>(from) * row_bytes, row_bytes);
-        for (int column = 0; column < screen_columns; ++column)
-            shown_.stale[static_cast<std::size_t>(to * screen_columns + column)] =
-                shown_.stale[static_cast<std::size_t>(from * screen_columns + column)];
+        std::memcpy(shown_.stale.data() + static_cast<std::size_t>(to) * screen_columns,
+                    shown_.stale.data() + static_cast<std::size_t>(from) * screen_columns, screen_columns);
         shown_.border_stale[static_cast<std::size_t>(to)] = shown_.border_stale[static_cast<std::size_t>(from)];
     };
     if (shift.rows > 0) {
@@ -565,7 +584,7 @@ void ScreenWriter::shift_rows(const Frame& frame, const Shift& shift, std::strin
             const auto now = cell_look(cell);
             const bool blank = erase_known && now.text == " " && erase_shows_as(now.pen) &&
                                now.pen.background == shown_.pen->background;
-            shown_.stale[static_cast<std::size_t>(cell)] = !blank;
+            shown_.stale[static_cast<std::size_t>(cell)] = blank ? 0 : 1;
             shown_.cells[at] = frame.memory[at];
             shown_.cells[at + 1] = frame.memory[at + 1];
         }

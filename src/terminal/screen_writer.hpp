@@ -64,7 +64,7 @@ private:
     // as it writes the bytes.
     struct Shown {
         std::array<std::uint8_t, platform::video_bytes> cells{};
-        std::bitset<platform::screen_cells> stale;          // cells to draw whatever they hold
+        std::array<std::uint8_t, platform::screen_cells> stale{};  // 1: a cell to draw whatever it holds
         std::bitset<platform::screen_rows> border_stale;    // rows whose part past the 80 columns an erase blanked
         bool cells_known = false;
         std::optional<Pen> pen;
