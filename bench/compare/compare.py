@@ -380,7 +380,8 @@ def measure_save(program, root, sample):
             proc.kill()
         with open(ws.file, "rb") as f:
             after = f.read()
-        if after == before or not after.startswith(b"#"):
+        # vim starts on the first character that is not a blank, talvek in column 1.
+        if after == before or b"#" not in after.split(b"\n", 1)[0]:
             raise RuntimeError(f"{program.name}: the save did not write the changed text")
         return seconds
     finally:
