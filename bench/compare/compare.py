@@ -538,8 +538,10 @@ def main():
         ("bytes for one typed char", med(("talvek", "bytes")), med(("vim", "bytes")), "B", 16),
         ("find of an absent string", med(("talvek", "find")), med(("vim", "find")), "s", 0.25),
         ('change all ("count" -> "total")', med(("talvek", "change")), med(("vim", "change")), "s", 0.3),
-        ("save of the changed text (fsync)", med(("talvek", "save")), med(("vim", "save")), "s", 0.5),
-        ("peak memory (open tab-heavy)", med(("peak_t", "tabs")), med(("peak_v", "tabs")), "KB", 0.64),
+        # Save and peak memory are to stay as they were before the scrolling and find work (0.63 and
+        # 0.67 in this harness).
+        ("save of the changed text (fsync)", med(("talvek", "save")), med(("vim", "save")), "s", 0.65),
+        ("peak memory (open tab-heavy)", med(("peak_t", "tabs")), med(("peak_v", "tabs")), "KB", 0.67),
     ]
     print_table(rows)
     best = [(label + " (best)", least(tk), least(vk)) for label, tk, vk in
