@@ -317,4 +317,23 @@ private:
     SourceTags sources_;
 };
 
+// Read for every line by the scans that walk the whole text: kept inline.
+inline EntryLocation LineStore::locate_entry(std::uint16_t index) {
+    return {static_cast<std::uint8_t>(index >> 13),
+            static_cast<std::uint16_t>((index & (store_limits::entries_per_table_block - 1)) * store_limits::entry_bytes)};
+}
+
+inline const std::uint8_t* LineStore::entry_at(std::uint16_t index) const {
+    const EntryLocation where = locate_entry(index);
+    return table_[where.slot].empty() ? nullptr : table_[where.slot].data() + where.position;
+}
+
+inline LineEntry LineStore::entry(std::uint16_t index) const {
+    const std::uint8_t* bytes = index < entry_count_ ? entry_at(index) : nullptr;
+    if (bytes == nullptr) return {};
+    return {{static_cast<std::uint8_t>(bytes[0] >> 6), static_cast<std::uint8_t>(bytes[0] >> 4 & 3)},
+            static_cast<std::uint8_t>(bytes[0] & 0x0F),
+            static_cast<std::uint16_t>(bytes[1] | bytes[2] << 8)};
+}
+
 }  // namespace talvek
