@@ -886,8 +886,9 @@ platform::DosError HostFileSystem::commit_replacement(platform::FileHandle handl
     if (in_place && !old_text.valid()) return give_up(error_of(errno));
     if (existed && !in_place) keep_owner_and_mode(open_file.fd.get(), original);
 
-    // The old file first gets the backup's place under a hidden name (a second link to it, or
-    // a copy), and takes the backup's name before the new text takes its own.
+    // The old file is first copied beside the backup under a hidden name, and the copy takes
+    // the backup's name before the new text takes the file's. (A copy, not a second link: a
+    // file and its backup sharing one inode after a kill would be written in place together.)
     UniqueFd backup_dir;
     std::string backup_leaf;
     std::string backup_temporary;
@@ -898,39 +899,27 @@ platform::DosError HostFileSystem::commit_replacement(platform::FileHandle handl
         if (backup->leaf_dos.empty() || backup->special || (backup->leaf && S_ISDIR(backup->leaf->st.st_mode))) {
             return give_up(DosError::access_denied);
         }
+        backup_dir = open_directory(state_->root_fd(backup->drive), at_path(backup->dir));
+        if (!backup_dir.valid()) return give_up(error_of(errno));
+        backup_leaf = backup->leaf ? backup->leaf->host : state_->new_host_name(*backup);
+        remove_stale_temporaries(backup_dir.get(), backup_leaf);
         const bool same_file = backup->leaf && backup->leaf->st.st_dev == original.st_dev && backup->leaf->st.st_ino == original.st_ino;
-        if (!same_file) {
-            backup_dir = open_directory(state_->root_fd(backup->drive), at_path(backup->dir));
-            if (!backup_dir.valid()) return give_up(error_of(errno));
-            backup_leaf = backup->leaf ? backup->leaf->host : state_->new_host_name(*backup);
-            remove_stale_temporaries(backup_dir.get(), backup_leaf);
+        if (same_file) {
+            backup_dir.reset();
+        } else {
             if (state_->step_fails(CommitStep::backup)) return give_up(DosError::access_denied);
-            // The text written in place overwrites the file's own blocks: its backup must be a copy.
-            for (int attempt = 0; !in_place && attempt < 100 && backup_temporary.empty(); ++attempt) {
-                const std::string name = temporary_prefix(backup_leaf) + random_suffix();
-                if (::linkat(dir, target, backup_dir.get(), name.c_str(), 0) == 0) {
-                    backup_temporary = name;
-                    backup_hold = UniqueFd(::openat(backup_dir.get(), name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-                    hold(backup_hold);
-                } else if (errno != EEXIST) {
-                    break;
-                }
+            int error = 0;
+            auto copy = create_temporary(backup_dir.get(), backup_leaf, 0600, error);
+            if (!copy) return give_up(error_of(error));
+            const bool copied = old_text.valid() && copy_contents(old_text.get(), copy->first.get()) &&
+                                ::fchmod(copy->first.get(), original.st_mode & 07777) == 0 &&
+                                ::fsync(copy->first.get()) == 0;
+            if (!copied) {
+                ::unlinkat(backup_dir.get(), copy->second.c_str(), 0);
+                return give_up(DosError::write_fault);
             }
-            if (backup_temporary.empty()) {
-                int error = 0;
-                auto copy = create_temporary(backup_dir.get(), backup_leaf, 0600, error);
-                if (!copy) return give_up(error_of(error));
-                UniqueFd source(::openat(dir, target, O_RDONLY | O_CLOEXEC));
-                const bool copied = source.valid() && copy_contents(source.get(), copy->first.get()) &&
-                                    ::fchmod(copy->first.get(), original.st_mode & 07777) == 0 &&
-                                    ::fsync(copy->first.get()) == 0;
-                if (!copied) {
-                    ::unlinkat(backup_dir.get(), copy->second.c_str(), 0);
-                    return give_up(DosError::write_fault);
-                }
-                backup_temporary = copy->second;
-                backup_hold = std::move(copy->first);
-            }
+            backup_temporary = copy->second;
+            backup_hold = std::move(copy->first);
         }
     }
     auto drop_backup_temporary = [&] {
