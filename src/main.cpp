@@ -1,4 +1,5 @@
 // The program: builds the Linux machine around the terminal and runs the editor on it.
+#include <signal.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -55,11 +56,14 @@ int run_on_terminal(terminal::Terminal& screen, const char* argument, std::ostre
     host::LinuxDos dos(argument != nullptr ? host::LinuxDos::tail_for(files.map_argument(argument)) : std::string(),
                        console);
     platform::Machine machine{video, keyboard, memory, files, settings_file, clock, printer, speaker, dos};
+    int exit_code = 0;
     try {
-        return run_editor(machine);
+        exit_code = run_editor(machine);
     } catch (const platform::ProgramEnd& end) {
-        return end.exit_code;
+        exit_code = end.exit_code;
     }
+    if (!files.last_rescue().empty()) console << "talvek: unsaved changes kept in " << files.last_rescue() << "\n";
+    return exit_code;
 }
 
 }  // namespace
@@ -73,9 +77,11 @@ int main(int argc, char** argv) {
     // What the program prints through DOS is shown once the terminal is the user's again.
     std::ostringstream console;
     int exit_code = 0;
+    int end_signal = 0;
     try {
         terminal::Terminal screen(STDIN_FILENO, STDOUT_FILENO);
         exit_code = run_on_terminal(screen, argc > 1 ? argv[1] : nullptr, console);
+        end_signal = screen.end_signal();
     } catch (const terminal::TerminalUnavailable& error) {
         std::fprintf(stderr, "talvek: %s\n", error.what());
         return 1;
@@ -85,5 +91,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::cout << console.str() << std::flush;
+    if (end_signal != 0) {
+        // Ended by a signal: the unsaved text is rescued and the terminal given back; now the
+        // signal takes its own course, so that whoever sent it sees the program end by it.
+        ::signal(end_signal, SIG_DFL);
+        ::raise(end_signal);
+    }
     return exit_code;
 }

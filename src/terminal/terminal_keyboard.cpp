@@ -25,9 +25,22 @@ constexpr std::size_t buffer_size = 16;
 
 void TerminalKeyboard::decode_bytes(bool paused) {
     while (!bytes_.empty()) {
+        if (skipping_sequence_) {
+            const auto rest = skip_sequence_rest(bytes_);
+            bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(rest.consumed));
+            skipping_sequence_ = !rest.finished;
+            continue;
+        }
         const auto result = decode_key(bytes_, paused ? Input::paused : Input::may_continue);
         if (result.kind == Decoded::need_more) return;
-        if (result.kind == Decoded::key) keys_.push_back(result.key);
+        if (result.kind == Decoded::too_long) skipping_sequence_ = true;
+        // While the notice of a too small terminal shows, the editor's screen cannot be seen:
+        // a key would change the text unseen, so it is refused with the alarm.
+        if (result.kind == Decoded::key && terminal_.too_small()) {
+            terminal_.bell();
+        } else if (result.kind == Decoded::key) {
+            keys_.push_back(result.key);
+        }
         if (result.kind == Decoded::rejected) terminal_.bell();
         bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(std::max<std::size_t>(result.consumed, 1)));
     }
@@ -42,9 +55,14 @@ void TerminalKeyboard::take_input(int timeout_ms) {
         const int until_pause = static_cast<int>(std::max<long long>(left, 0));
         wait = wait < 0 ? until_pause : std::min(wait, until_pause);
     }
-    std::array<pollfd, 2> watched = {{{terminal_.input_fd(), POLLIN, 0}, {terminal_.resize_fd(), POLLIN, 0}}};
+    std::array<pollfd, 3> watched = {
+        {{terminal_.input_fd(), POLLIN, 0}, {terminal_.resize_fd(), POLLIN, 0}, {terminal_.end_fd(), POLLIN, 0}}};
     const int ready = ::poll(watched.data(), watched.size(), wait);
     if (ready < 0 && errno != EINTR) return;
+    if (terminal_.end_signal() != 0) {
+        ended_ = true;
+        return;
+    }
     if (ready > 0 && (watched[1].revents & POLLIN)) terminal_.take_resize();
     if (ready > 0 && (watched[0].revents & (POLLIN | POLLHUP | POLLERR))) {
         std::array<std::uint8_t, 256> chunk;
@@ -75,6 +93,8 @@ std::optional<platform::KeyWord> TerminalKeyboard::front(platform::KeyService se
 }
 
 std::optional<platform::KeyWord> TerminalKeyboard::key_status(platform::KeyService service) {
+    // No key counts once the program is to end: the next read hands that over.
+    if (ended_) return std::nullopt;
     take_input(0);
     drop_unknown(service);
     if (keys_.empty()) {
@@ -83,6 +103,7 @@ std::optional<platform::KeyWord> TerminalKeyboard::key_status(platform::KeyServi
         drop_unknown(service);
     }
     polling_ = keys_.empty();
+    if (ended_) return std::nullopt;
     return front(service);
 }
 
@@ -90,11 +111,13 @@ platform::KeyWord TerminalKeyboard::read_key(platform::KeyService service) {
     polling_ = false;
     take_input(0);
     drop_unknown(service);
-    while (keys_.empty()) {
+    while (keys_.empty() && !ended_) {
         terminal_.flush();
         take_input(-1);
         drop_unknown(service);
     }
+    // Keys typed before the end came are not played: the editor rescues what it holds now.
+    if (ended_) throw platform::InputEnded{};
     const auto key = *front(service);
     keys_.pop_front();
     return key;
