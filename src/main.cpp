@@ -31,7 +31,8 @@ constexpr platform::Paragraphs program_image = 0x0800;
 constexpr platform::Paragraphs line_store_memory = 8 * 1538 + 15 * 4064;
 constexpr platform::Paragraphs free_after_image = line_store_memory + 0x11 + 20;
 
-int run_on_terminal(terminal::Terminal& screen, const char* argument, std::ostream& console) {
+// `rescued` gets the path of the rescue file written when the editor had to end with unsaved changes.
+int run_on_terminal(terminal::Terminal& screen, const char* argument, std::ostream& console, std::string& rescued) {
     // A terminal with fewer than 8 colours is a monochrome adapter (video mode 7); any other
     // one a VGA in colour text mode 3.
     const bool monochrome = screen.monochrome();
@@ -62,7 +63,7 @@ int run_on_terminal(terminal::Terminal& screen, const char* argument, std::ostre
     } catch (const platform::ProgramEnd& end) {
         exit_code = end.exit_code;
     }
-    if (!files.last_rescue().empty()) console << "talvek: unsaved changes kept in " << files.last_rescue() << "\n";
+    rescued = files.last_rescue();
     return exit_code;
 }
 
@@ -78,9 +79,10 @@ int main(int argc, char** argv) {
     std::ostringstream console;
     int exit_code = 0;
     int end_signal = 0;
+    std::string rescued;
     try {
         terminal::Terminal screen(STDIN_FILENO, STDOUT_FILENO);
-        exit_code = run_on_terminal(screen, argc > 1 ? argv[1] : nullptr, console);
+        exit_code = run_on_terminal(screen, argc > 1 ? argv[1] : nullptr, console, rescued);
         end_signal = screen.end_signal();
     } catch (const terminal::TerminalUnavailable& error) {
         std::fprintf(stderr, "talvek: %s\n", error.what());
@@ -91,6 +93,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::cout << console.str() << std::flush;
+    if (!rescued.empty()) std::fprintf(stderr, "talvek: unsaved changes kept in %s\n", rescued.c_str());
     if (end_signal != 0) {
         // Ended by a signal: the unsaved text is rescued and the terminal given back; now the
         // signal takes its own course, so that whoever sent it sees the program end by it.
