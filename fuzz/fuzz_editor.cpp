@@ -4,7 +4,9 @@
 // editor's invariants after every key (TALVEK_CHECKS); the program must not crash, hang or
 // break one. When the keys run out the program is ended. The first byte chooses the file, the
 // memory, whether a settings file made of the next 42 bytes is there, whether the program
-// starts with the file's name or at the file prompt, and an enhanced or a standard keyboard.
+// starts with the file's name or at the file prompt, whether the keys running out end the
+// program or the input (a hang-up: unsaved text goes to a rescue file in the form F8 writes,
+// and the file stays as the last save left it), and an enhanced or a standard keyboard.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -141,6 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = first_key; i < size; ++i) script.push_back(keys[data[i]]);
     machine.keyboard.play(std::move(script));
     machine.keyboard.standard_only = (choice & 0x80) != 0;
+    machine.keyboard.end_as_hang_up = (choice & 0x40) != 0;
     // Without an argument the program starts at the file prompt.
     machine.dos.tail = (choice & 0x20) ? std::string() : " " + machine.files.map_argument("t.txt");
     talvek::run_editor(machine.machine);
@@ -149,5 +152,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string now = read_file(machine.dir / "t.txt");
     if ((choice & 3) == 1 && now != original) fail("a file in raw view was changed");
     if (!now.empty() && now != original) check_saved_text(now);
+    const std::string rescued = read_file(machine.dir / "t.txt.save");
+    if (!rescued.empty()) {
+        if (!(choice & 0x40)) fail("a rescue file without a hang-up");
+        if ((choice & 3) == 1) fail("a rescue of a file in raw view");
+        check_saved_text(rescued);
+    }
     return 0;
 }
