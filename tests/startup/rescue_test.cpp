@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/faulty_files.hpp"
 #include "support/headless.hpp"
 
 namespace talvek {
@@ -107,6 +108,33 @@ TEST(RescueFile, FromADirectoryThatCannotBeWrittenItGoesToTheStateDirectoryPermi
     EXPECT_FALSE(m.exists("sub/notes.txt.save"));
     EXPECT_EQ(m.file("sub/notes.txt"), "abc\r\n");
     EXPECT_EQ(m.file("../state/notes.txt.save"), "Xbc\r\n\x1a");
+}
+
+}  // namespace
+}  // namespace talvek
+
+namespace talvek {
+namespace {
+
+// Through the fault-injecting file service: a rescue that cannot be made or written does not
+// stop the end, and the file stays as it was.
+TEST(RescueFile, ARescueThatFailsLeavesTheFileAsItWas) {
+    for (const bool refuse : {true, false}) {
+        SCOPED_TRACE(refuse);
+        test::HeadlessMachine m;
+        test::FaultyFiles faulty(m.files());
+        m.use_files(faulty);
+        m.write_file("notes.txt", "abc\r\n");
+        m.start("notes.txt");
+        m.press(test::key::enter);
+        m.type("X");
+        faulty.fail_create_rescue = refuse;
+        faulty.fail_write_number = faulty.writes + 1;
+        m.end_input();
+        EXPECT_TRUE(m.ended());
+        EXPECT_EQ(m.file("notes.txt"), "abc\r\n");
+        EXPECT_EQ(faulty.committed, 0);
+    }
 }
 
 }  // namespace
