@@ -996,7 +996,7 @@ bool HostFileSystem::State::write_in_place(OpenFile& open_file, int file_fd, con
         if (!copy) return false;
         old_copy_name = std::move(copy->second);
         old_copy = std::move(copy->first);
-        if (!copy_contents(file_fd, old_copy.get()) || ::fsync(old_copy.get()) != 0) {
+        if (::lseek(file_fd, 0, SEEK_SET) != 0 || !copy_contents(file_fd, old_copy.get()) || ::fsync(old_copy.get()) != 0) {
             ::unlinkat(dir, old_copy_name.c_str(), 0);
             return false;
         }
