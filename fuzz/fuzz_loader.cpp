@@ -14,7 +14,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
@@ -73,7 +75,10 @@ talvek::fuzz::FuzzMachine& second_machine() {
 }
 
 // The lines of the text form, read the plain way.
-Lines reference_lines(std::span<const std::uint8_t> bytes, int max_length, bool& control) {
+// Reading stops after `most_lines` lines: the lines a store that ran full kept are a prefix, and
+// the repeated files would give hundreds of thousands more.
+Lines reference_lines(std::span<const std::uint8_t> bytes, int max_length, bool& control,
+                      std::size_t most_lines = std::numeric_limits<std::size_t>::max()) {
     Lines lines;
     Line line;
     long column = 0;
@@ -88,6 +93,7 @@ Lines reference_lines(std::span<const std::uint8_t> bytes, int max_length, bool&
         at_start = true;
     };
     for (const std::uint8_t b : bytes) {
+        if (lines.size() >= most_lines) return lines;
         if (at_start) {
             if (b == 0x1A) continue;
             if (b == 0x0A && after_cr) {
@@ -220,10 +226,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto memory = memories[(choice >> 2) & 3];
     const int max_length = max_lengths[(choice >> 4) & 3];
     std::vector<std::uint8_t> bytes(data + 1, data + size);
-    if ((choice & 0xC0) == 0x80 && !bytes.empty()) {
+    const bool repeated = (choice & 0xC0) == 0x80 && !bytes.empty();
+    if (repeated) {
         // The file repeated to 400 KB: past the line table's 60,001 entries, or past a small memory.
+        // Grown by doubling: a copy of a byte at a time, instrumented, would take most of the run.
         const std::size_t part = bytes.size();
-        while (bytes.size() < 400'000) bytes.insert(bytes.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(part));
+        const std::size_t whole = (400'000 + part - 1) / part * part;
+        bytes.resize(whole);
+        for (std::size_t filled = part; filled < whole; filled *= 2) {
+            std::memcpy(bytes.data() + filled, bytes.data(), std::min(filled, whole - filled));
+        }
     }
 
     if ((choice & 0x40) && !raw && !through_file) {
@@ -283,7 +295,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     bool control = false;
-    Lines expected = reference_lines(bytes, max_length, control);
+    const bool ran_full = stop == BuildStop::table_full || stop == BuildStop::out_of_memory;
+    Lines expected = reference_lines(bytes, max_length, control,
+                                     ran_full ? lines.size() + 1 : std::numeric_limits<std::size_t>::max());
     // The loader takes a file of one end byte (CR, LF or Ctrl-Z) as an empty file.
     if (through_file && bytes.size() == 1 && (bytes[0] == 0x0D || bytes[0] == 0x0A || bytes[0] == 0x1A)) expected.clear();
     shown_lines = &lines;
@@ -296,8 +310,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (lines.size() > expected.size() || !std::equal(lines.begin(), lines.end(), expected.begin()))
             fail("the lines kept are not a prefix of the reference reading");
     }
-    // Saving and loading again gives the same lines (with memory enough for them).
-    if (!lines.empty()) {
+    // Saving and loading again gives the same lines (with memory enough for them). The save
+    // writes line by line, so the repeated files add nothing to it but time: they are left out.
+    if (!lines.empty() && !repeated) {
         check_round_trip(*editor, lines, max_length, false);
         check_round_trip(*editor, lines, max_length, true);
     }

@@ -18,8 +18,8 @@
 
 namespace talvek::fuzz {
 
-// Plays `keys` in order; once they are used up, the next read ends the program, so every run
-// finishes however the keys left the editor.
+// Plays `keys` in order; once they are used up, the next read ends the program (or the input,
+// as a hang-up), so every run finishes however the keys left the editor.
 class ScriptKeyboard final : public platform::Keyboard {
 public:
     explicit ScriptKeyboard(platform::Dos& dos) : dos_(dos) {}
@@ -40,6 +40,7 @@ public:
             return convert(key, service);
         }
         drop_unknown(service);
+        if (keys_.empty() && end_as_hang_up) throw platform::InputEnded{};
         if (keys_.empty()) dos_.terminate(0);
         const platform::KeyWord key = keys_.front();
         keys_.pop_front();
@@ -55,6 +56,8 @@ public:
         return true;
     }
     bool standard_only = false;
+    // The keys running out end the input, as a hang-up does, instead of the program.
+    bool end_as_hang_up = false;
     void set_typematic(std::uint8_t, std::uint8_t) override {}
     void restore_typematic() override {}
 

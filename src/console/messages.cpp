@@ -203,6 +203,10 @@ void compose_marks_message(Editor& editor, std::string_view change_words) {
     start_composed(editor, marks).add("Line ").add(change_words).end(end_silent);
 }
 
+void compose_rescue_message(Editor& editor, std::string_view rescue_name) {
+    start_composed(editor, marks).add("Unsaved text kept in ").add(rescue_name).end(end_silent);
+}
+
 std::string_view result_word_text(ResultWord word) {
     const auto place = result_word_places[static_cast<std::size_t>(word)];
     return result_words.substr(place.offset, place.length);

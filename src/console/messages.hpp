@@ -98,6 +98,9 @@ void compose_truncated_message(Editor& editor, std::uint16_t count);
 // 3: "Line " followed by the change words of the line (no alarm).
 void compose_marks_message(Editor& editor, std::string_view change_words);
 
+// 3: "Unsaved text kept in " and the name of a rescue file, cut to fit (no alarm).
+void compose_rescue_message(Editor& editor, std::string_view rescue_name);
+
 // The result words of the count message, in their stored order.
 enum class ResultWord : std::uint8_t {
     lines_deleted,

@@ -475,4 +475,13 @@ bool save_file(Editor& editor) {
     return saved;
 }
 
+bool save_rescue_copy(Editor& editor) {
+    platform::FileSystem& files = editor.machine.files;
+    auto rescue = files.create_rescue(save_path(editor));
+    if (!rescue) return false;
+    SaveOutput output(files, *rescue, form_for_save(editor));
+    const bool written = write_text(editor, output);
+    return files.close(*rescue) == platform::DosError::none && written;
+}
+
 }  // namespace talvek

@@ -440,12 +440,11 @@ private:
 }  // namespace
 
 void open_settings(Editor& editor) {
-    const std::uint16_t flags = editor.flags.word();
+    const KeptFlags kept(editor.flags);
     save_screen(editor);
     SettingsMenu(editor).run();
     restore_screen(editor);
     set_mouse_reporting(editor);
-    editor.flags.set_word(flags);
 }
 
 void apply_layout_change(Editor& editor, bool hidden_before) {

@@ -37,4 +37,18 @@ private:
     std::uint16_t word_ = 0;
 };
 
+// Keeps the flags word of the caller while a tool gives the bits meanings of its own, and puts
+// it back however the tool ends (also when the input ends inside it).
+class KeptFlags {
+public:
+    explicit KeptFlags(StateFlags& flags) : flags_(flags), word_(flags.word()) {}
+    ~KeptFlags() { flags_.set_word(word_); }
+    KeptFlags(const KeptFlags&) = delete;
+    KeptFlags& operator=(const KeptFlags&) = delete;
+
+private:
+    StateFlags& flags_;
+    std::uint16_t word_;
+};
+
 }  // namespace talvek

@@ -1,5 +1,6 @@
 // Opening a file (the file prompt and loading) and the main loop.
 #include <algorithm>
+#include <string>
 
 #include "console/console.hpp"
 #include "console/current_line.hpp"
@@ -74,10 +75,17 @@ void keep_header_name(Editor& editor) {
 }
 
 // The message at the end of loading: the loader's, "STARTING NEW FILE" for a new name, or the
-// count of lines cut to the maximum length.
+// count of lines cut to the maximum length. A rescue file beside the file, left by an editor
+// that had to end with unsaved changes, is named instead of the new file's or no message.
 void show_load_result(Editor& editor) {
     auto& file = editor.file;
-    if (file.pending_message == Message::file_not_found) {
+    const bool plain = !file.pending_message || file.pending_message == Message::file_not_found;
+    const std::string rescue = plain && file.truncated_lines == 0 ? editor.machine.files.rescue_beside(load_path(editor)) : "";
+    if (!rescue.empty()) {
+        file.pending_message.reset();
+        compose_rescue_message(editor, rescue);
+        show_pending_message(editor);
+    } else if (file.pending_message == Message::file_not_found) {
         show_message(editor, Message::starting_new_file);
     } else if (file.pending_message) {
         show_message(editor, *file.pending_message);

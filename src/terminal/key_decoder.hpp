@@ -18,6 +18,8 @@ enum class Decoded : std::uint8_t {
     rejected,   // a typed character without a code page 437 code: ring the bell and drop it
     paste,      // bracketed paste: the pasted bytes are `bytes[text_start, text_start + text_length)`
     mouse,      // a mouse report, in `mouse`
+    too_long,   // a control sequence longer than any key's: drop it and, with
+                // `skip_sequence_rest`, the rest of it as it comes
 };
 
 // A mouse report as the terminal sends it: the button code with its modifier and motion bits,
@@ -49,6 +51,17 @@ enum class Input : std::uint8_t { may_continue, paused, timed_out };
 // Decodes the first key in `bytes` (which must not be empty).
 DecodeResult decode_key(std::span<const std::uint8_t> bytes, Input input = Input::may_continue);
 DecodeResult decode_key(std::string_view bytes, Input input = Input::may_continue);
+
+// The longest control sequence the decoder waits for; a longer one stands for no key.
+inline constexpr std::size_t longest_control_sequence = 64;
+
+// The rest of a control sequence cut off as too long: its parameter and intermediate bytes and
+// its final byte. `finished` once the final byte (or a byte that cannot belong to it) is reached.
+struct SkipResult {
+    std::size_t consumed = 0;
+    bool finished = false;
+};
+SkipResult skip_sequence_rest(std::span<const std::uint8_t> bytes);
 
 // The key word of a character typed on a US keyboard: its scan code and the character; 0 as
 // scan code for characters that have no key of their own.

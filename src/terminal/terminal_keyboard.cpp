@@ -44,6 +44,12 @@ void TerminalKeyboard::queue_mouse(const MouseReport& report) {
 
 void TerminalKeyboard::decode_bytes(Input input) {
     while (!bytes_.empty()) {
+        if (skipping_sequence_) {
+            const auto rest = skip_sequence_rest(bytes_);
+            bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(rest.consumed));
+            skipping_sequence_ = !rest.finished;
+            continue;
+        }
         const auto result = decode_key(bytes_, input);
         in_paste_ = false;
         if (result.kind == Decoded::need_more) {
@@ -51,9 +57,14 @@ void TerminalKeyboard::decode_bytes(Input input) {
             in_paste_ = input != Input::may_continue;
             return;
         }
-        switch (result.kind) {
+        // While the notice of a too small terminal shows, the editor's screen cannot be seen: a
+        // key, a paste or a click would change the text unseen, so it is refused with the alarm.
+        const bool unseen = terminal_.too_small() &&
+                            (result.kind == Decoded::key || result.kind == Decoded::paste || result.kind == Decoded::mouse);
+        switch (unseen ? Decoded::rejected : result.kind) {
             case Decoded::key: queue_.push_back(result.key); break;
             case Decoded::rejected: terminal_.bell(); break;
+            case Decoded::too_long: skipping_sequence_ = true; break;
             case Decoded::paste:
                 queue_.push_back(platform::PastedText{pasted_characters(
                     std::span<const std::uint8_t>(bytes_).subspan(result.text_start, result.text_length))});
@@ -76,9 +87,14 @@ void TerminalKeyboard::take_input(int timeout_ms) {
         const int until_pause = static_cast<int>(std::max<long long>(left, 0));
         wait = wait < 0 ? until_pause : std::min(wait, until_pause);
     }
-    std::array<pollfd, 2> watched = {{{terminal_.input_fd(), POLLIN, 0}, {terminal_.resize_fd(), POLLIN, 0}}};
+    std::array<pollfd, 3> watched = {
+        {{terminal_.input_fd(), POLLIN, 0}, {terminal_.resize_fd(), POLLIN, 0}, {terminal_.end_fd(), POLLIN, 0}}};
     const int ready = ::poll(watched.data(), watched.size(), wait);
     if (ready < 0 && errno != EINTR) return;
+    if (terminal_.end_signal() != 0) {
+        ended_ = true;
+        return;
+    }
     if (ready > 0 && (watched[1].revents & POLLIN)) terminal_.take_resize();
     if (ready > 0 && (watched[0].revents & (POLLIN | POLLHUP | POLLERR))) {
         std::array<std::uint8_t, 4096> chunk;
@@ -126,6 +142,8 @@ std::optional<platform::KeyWord> TerminalKeyboard::first_key(platform::KeyServic
 }
 
 std::optional<platform::KeyWord> TerminalKeyboard::key_status(platform::KeyService service) {
+    // No key counts once the program is to end: the next read hands that over.
+    if (ended_) return std::nullopt;
     take_input(0);
     auto key = first_key(service);
     if (!key) {
@@ -134,6 +152,7 @@ std::optional<platform::KeyWord> TerminalKeyboard::key_status(platform::KeyServi
         key = first_key(service);
     }
     polling_ = !key;
+    if (ended_) return std::nullopt;
     return key;
 }
 
@@ -141,11 +160,13 @@ void TerminalKeyboard::wait_for_input(platform::KeyService service) {
     polling_ = false;
     take_input(0);
     drop_unknown(service);
-    while (queue_.empty()) {
+    while (queue_.empty() && !ended_) {
         terminal_.flush();
         take_input(-1);
         drop_unknown(service);
     }
+    // Keys typed before the end came are not played: the editor rescues what it holds now.
+    if (ended_) throw platform::InputEnded{};
 }
 
 platform::KeyWord TerminalKeyboard::read_key(platform::KeyService service) {

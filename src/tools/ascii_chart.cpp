@@ -93,7 +93,7 @@ std::uint8_t chart_first_code_after(std::uint8_t first_code, std::uint8_t scan_c
 }
 
 void open_ascii_chart(Editor& editor) {
-    const std::uint16_t flags = editor.flags.word();
+    const KeptFlags kept(editor.flags);
     save_screen(editor);
     hide_cursor(editor);
     render_template(editor, chart_frame.bytes());
@@ -108,7 +108,6 @@ void open_ascii_chart(Editor& editor) {
         draw_entries(editor, first_code);
     }
     restore_screen(editor);
-    editor.flags.set_word(flags);
 }
 
 }  // namespace talvek

@@ -441,11 +441,10 @@ private:
 }  // namespace
 
 void run_calculator(Editor& editor) {
-    const std::uint16_t flags = editor.flags.word();
+    const KeptFlags kept(editor.flags);
     save_screen(editor);
     Calculator(editor).run();
     restore_screen(editor);
-    editor.flags.set_word(flags);
 }
 
 }  // namespace talvek

@@ -70,12 +70,11 @@ void show_help(Editor& editor) {
         redraw_prompt_instructions(editor);
         return;
     }
-    const std::uint16_t flags = editor.flags.word();
+    const KeptFlags kept(editor.flags);
     save_screen(editor);
     hide_cursor(editor);
     run_menu(editor);
     restore_screen(editor);
-    editor.flags.set_word(flags);
 }
 
 }  // namespace talvek

@@ -224,13 +224,12 @@ DateText time_text(const platform::DateTime& now) {
 }
 
 void show_system_information(Editor& editor) {
-    const std::uint16_t flags = editor.flags.word();
+    const KeptFlags kept(editor.flags);
     save_screen(editor);
     hide_cursor(editor);
     draw_page(editor);
     read_key(editor);
     restore_screen(editor);
-    editor.flags.set_word(flags);
 }
 
 }  // namespace talvek

@@ -26,6 +26,7 @@ struct Shared {
     bool waiting = false;   // the editor waits for a key and the queue is empty
     bool finished = false;  // the program has ended
     bool stopping = false;
+    bool input_ended = false;  // as a hang-up or a signal to end: no more keys will come
 };
 
 class QueueKeyboard final : public platform::Keyboard {
@@ -50,12 +51,13 @@ public:
     platform::InputEvent read_input(platform::KeyService service) override {
         std::unique_lock lock(shared_.mutex);
         for (;;) {
+            if (shared_.input_ended) throw platform::InputEnded{};
             drop_unknown(service);
             if (!shared_.keys.empty()) break;
             if (shared_.stopping) throw MachineStopped{};
             shared_.waiting = true;
             shared_.changed.notify_all();
-            shared_.changed.wait(lock, [&] { return !shared_.keys.empty() || shared_.stopping; });
+            shared_.changed.wait(lock, [&] { return !shared_.keys.empty() || shared_.stopping || shared_.input_ended; });
             shared_.waiting = false;
         }
         platform::InputEvent event = std::move(shared_.keys.front());
@@ -238,6 +240,9 @@ HeadlessMachine::HeadlessMachine(MachineOptions options) : dir_(make_temp_dir())
     dir_ = dir_ / "c";
     std::filesystem::create_directory(dir_);
     parts_ = std::make_unique<Parts>(options, dir_, settings_path_);
+    // Rescue files that cannot go beside their file stay inside the test's directory.
+    std::filesystem::create_directory(dir_.parent_path() / "state");
+    parts_->files.set_rescue_directory(dir_.parent_path() / "state");
     machine_ = std::make_unique<platform::Machine>(platform::Machine{
         parts_->video, parts_->keyboard, parts_->memory, parts_->files, parts_->settings_file,
         parts_->clock, parts_->printer, parts_->speaker, parts_->dos});
@@ -310,6 +315,15 @@ void HeadlessMachine::paste(std::string_view text) {
     run();
 }
 
+void HeadlessMachine::end_input() {
+    {
+        std::lock_guard lock(parts_->shared.mutex);
+        parts_->shared.input_ended = true;
+        parts_->shared.keys.clear();
+    }
+    run();
+}
+
 void HeadlessMachine::mouse(platform::MouseEvent event) {
     {
         std::lock_guard lock(parts_->shared.mutex);
@@ -350,7 +364,8 @@ void HeadlessMachine::type(std::string_view text) {
 void HeadlessMachine::wait_until_idle() {
     std::unique_lock lock(parts_->shared.mutex);
     const bool done = parts_->shared.changed.wait_for(lock, std::chrono::seconds(60), [&] {
-        return parts_->shared.finished || (parts_->shared.waiting && parts_->shared.keys.empty());
+        return parts_->shared.finished ||
+               (parts_->shared.waiting && parts_->shared.keys.empty() && !parts_->shared.input_ended);
     });
     if (!done) {
         std::fprintf(stderr, "headless machine: the editor neither ended nor asked for a key\n");
