@@ -24,6 +24,7 @@
 
 #include "files/line_builder.hpp"
 #include "files/load.hpp"
+#include "files/text_encoding.hpp"
 #include "files/save.hpp"
 #include "console/messages.hpp"
 #include "fuzz_machine.hpp"
@@ -296,7 +297,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     bool control = false;
     const bool ran_full = stop == BuildStop::table_full || stop == BuildStop::out_of_memory;
-    Lines expected = reference_lines(bytes, max_length, control,
+    // A file opened from disk that is UTF-8 of code page 437 characters is read as those characters.
+    const talvek::DecodedText decoded =
+        through_file ? talvek::decode_text(bytes) : talvek::DecodedText{talvek::TextEncoding::bytes, 0, {}};
+    const std::vector<std::uint8_t>& text = decoded.encoding == talvek::TextEncoding::utf8 ? decoded.characters : bytes;
+    Lines expected = reference_lines(text, max_length, control,
                                      ran_full ? lines.size() + 1 : std::numeric_limits<std::size_t>::max());
     // The loader takes a file of one end byte (CR, LF or Ctrl-Z) as an empty file.
     if (through_file && bytes.size() == 1 && (bytes[0] == 0x0D || bytes[0] == 0x0A || bytes[0] == 0x1A)) expected.clear();
