@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "editor/flags.hpp"
 #include "platform/memory.hpp"
-#include "startup/flags.hpp"
 #include "text/line_store.hpp"
 
 namespace {

@@ -20,12 +20,12 @@
 #include <string>
 #include <vector>
 
+#include "console/messages.hpp"
+#include "editor/editor.hpp"
 #include "files/line_builder.hpp"
 #include "files/load.hpp"
 #include "files/save.hpp"
-#include "console/messages.hpp"
 #include "fuzz_machine.hpp"
-#include "startup/editor.hpp"
 
 namespace {
 

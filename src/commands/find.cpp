@@ -10,7 +10,8 @@
 #include "console/messages.hpp"
 #include "editing/line_editing.hpp"
 #include "editing/movement.hpp"
-#include "startup/editor.hpp"
+#include "editor/editor.hpp"
+#include "files/source_text.hpp"
 
 namespace talvek {
 namespace {

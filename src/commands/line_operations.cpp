@@ -10,8 +10,8 @@
 #include "console/current_line.hpp"
 #include "console/display.hpp"
 #include "editing/movement.hpp"
+#include "editor/editor.hpp"
 #include "files/load.hpp"
-#include "startup/editor.hpp"
 #include "startup/startup.hpp"
 
 namespace talvek {

@@ -9,8 +9,8 @@
 #include "console/current_line.hpp"
 #include "console/display.hpp"
 #include "console/messages.hpp"
+#include "editor/editor.hpp"
 #include "files/print.hpp"
-#include "startup/editor.hpp"
 
 namespace talvek {
 namespace {

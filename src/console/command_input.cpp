@@ -6,12 +6,12 @@
 #include "commands/parser.hpp"
 #include "console/console.hpp"
 #include "console/display.hpp"
-#include "editing/field_text.hpp"
 #include "console/messages.hpp"
 #include "editing/dispatch.hpp"
+#include "editing/field_text.hpp"
 #include "editing/key_tables.hpp"
 #include "editing/movement.hpp"
-#include "startup/editor.hpp"
+#include "editor/editor.hpp"
 
 namespace talvek {
 

@@ -2,7 +2,7 @@
 // The command field on row 1: its editing keys, its key loop, and what a finished input means.
 #include <cstdint>
 
-#include "console/command_field.hpp"
+#include "editor/command_field.hpp"
 #include "platform/keyboard.hpp"
 
 namespace talvek {

@@ -10,8 +10,8 @@
 #include "console/messages.hpp"
 #include "editing/line_editing.hpp"
 #include "editing/movement.hpp"
+#include "editor/editor.hpp"
 #include "files/line_builder.hpp"
-#include "startup/editor.hpp"
 
 namespace talvek {
 namespace {

@@ -12,8 +12,8 @@
 #include "editing/line_editing.hpp"
 #include "editing/movement.hpp"
 #include "editing/paste_text.hpp"
+#include "editor/editor.hpp"
 #include "files/line_builder.hpp"
-#include "startup/editor.hpp"
 
 namespace talvek {
 namespace {

@@ -11,9 +11,9 @@
 #include "console/console.hpp"
 #include "console/messages.hpp"
 #include "console/templates.hpp"
+#include "editor/editor.hpp"
 #include "files/list_entries.hpp"
 #include "files/path_builder.hpp"
-#include "startup/editor.hpp"
 
 namespace talvek {
 namespace {

@@ -11,7 +11,7 @@
 #endif
 
 #include "console/messages.hpp"
-#include "startup/editor.hpp"
+#include "editor/editor.hpp"
 #include "text/stored_form.hpp"
 #include "text/tab_stops.hpp"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "files/load_state.hpp"
+#include "editor/load_state.hpp"
 #include "platform/files.hpp"
 
 namespace talvek {

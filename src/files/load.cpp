@@ -5,12 +5,12 @@
 #include <optional>
 
 #include "console/messages.hpp"
+#include "editor/editor.hpp"
 #include "files/file_list.hpp"
 #include "files/line_builder.hpp"
 #include "files/path_builder.hpp"
 #include "files/source_text.hpp"
 #include "files/text_encoding.hpp"
-#include "startup/editor.hpp"
 
 namespace talvek {
 namespace {

@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "files/load_state.hpp"
+#include "editor/load_state.hpp"
 
 namespace talvek {
 

@@ -6,7 +6,7 @@
 #include "console/command_input.hpp"
 #include "console/console.hpp"
 #include "console/messages.hpp"
-#include "startup/editor.hpp"
+#include "editor/editor.hpp"
 
 namespace talvek {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "console/current_line.hpp"
 #include "console/display.hpp"
+#include "editor/editor.hpp"
 #include "files/text_encoding.hpp"
-#include "startup/editor.hpp"
 
 namespace talvek {
 namespace {

@@ -1,16 +1,16 @@
 // Opening a file (the file prompt and loading) and the main loop.
 #include <algorithm>
 
+#include "commands/parser.hpp"
+#include "console/command_input.hpp"
 #include "console/console.hpp"
 #include "console/current_line.hpp"
 #include "console/display.hpp"
 #include "console/messages.hpp"
 #include "console/templates.hpp"
-#include "commands/parser.hpp"
-#include "console/command_input.hpp"
 #include "editing/data_area.hpp"
+#include "editor/editor.hpp"
 #include "files/load.hpp"
-#include "startup/editor.hpp"
 #include "startup/startup.hpp"
 
 namespace talvek {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "startup/editor.hpp"
+#include "editor/editor.hpp"
 #include "startup/startup.hpp"
 
 namespace talvek {

@@ -7,8 +7,8 @@
 #include "console/messages.hpp"
 #include "console/templates.hpp"
 #include "editing/dispatch.hpp"
+#include "editor/editor.hpp"
 #include "settings/settings_file.hpp"
-#include "startup/editor.hpp"
 
 namespace talvek {
 namespace {

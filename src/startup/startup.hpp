@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "console/command_field.hpp"
+#include "editor/command_field.hpp"
 
 namespace talvek {
 

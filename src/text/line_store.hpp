@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "editor/flags.hpp"
 #include "platform/memory.hpp"
-#include "startup/flags.hpp"
 #include "text/source_tags.hpp"
 #include "text/stored_form.hpp"
 

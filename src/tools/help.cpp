@@ -2,8 +2,8 @@
 
 #include "console/console.hpp"
 #include "console/templates.hpp"
+#include "editor/editor.hpp"
 #include "platform/scan_codes.hpp"
-#include "startup/editor.hpp"
 #include "startup/startup.hpp"
 #include "tools/help_pages.hpp"
 

@@ -6,7 +6,8 @@
 
 #include "console/console.hpp"
 #include "console/templates.hpp"
-#include "startup/editor.hpp"
+#include "editor/editor.hpp"
+#include "files/source_text.hpp"
 #include "tools/help.hpp"
 
 namespace talvek {

@@ -7,7 +7,7 @@
 
 #include "commands/parser.hpp"
 #include "console/current_line.hpp"
-#include "startup/editor.hpp"
+#include "editor/editor.hpp"
 #include "support/headless.hpp"
 
 namespace talvek {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "editor/editor.hpp"
 #include "files/load.hpp"
 #include "platform/files.hpp"
-#include "startup/editor.hpp"
 #include "support/headless.hpp"
 
 namespace talvek::test {

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "editor/flags.hpp"
 #include "platform/memory.hpp"
-#include "startup/flags.hpp"
 #include "text/line_store.hpp"
 
 namespace talvek::test {
