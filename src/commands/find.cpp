@@ -28,7 +28,7 @@ struct Found {
     int column = 0;
 };
 
-bool raw_view(const Editor& editor) { return editor.flags.has(Flag::RAW_VIEW); }
+bool raw_view(const Editor& editor) { return editor.store.raw_view(); }
 
 std::span<const std::uint8_t> fetch(const Editor& editor, std::uint16_t line, LineText& buffer) {
     const int length = editor.store.fetch_line(line, buffer);
@@ -224,7 +224,7 @@ std::uint16_t add_counted(std::uint16_t count, int more) {
 // longer than the maximum line length keeps its text and is reported; nothing is ever cut.
 void change_all(Editor& editor) {
     const SearchState& search = editor.search;
-    if (editor.flags.has(Flag::MEMORY_FULL) && search.replacement_length > search.length) {
+    if (editor.store.memory_full() && search.replacement_length > search.length) {
         show_message(editor, Message::memory_full);
         return;
     }

@@ -168,7 +168,7 @@ bool go_to_line_number(Editor& editor) {
 bool check_command(Editor& editor, const CommandEntry& entry, int after_word) {
     const Field field = field_of(editor);
     const bool find = entry.code >= command_code::find_next && entry.code <= command_code::find_last;
-    if (editor.flags.has(Flag::RAW_VIEW) && !find) return refuse(editor, Message::raw_view_refusal, 0);
+    if (editor.store.raw_view() && !find) return refuse(editor, Message::raw_view_refusal, 0);
     int position = after_word;
     if (!entry.takes_operand() && skip_blanks(field.text, field.end, position)) {
         return refuse(editor, Message::trailing_text, position);
@@ -237,7 +237,7 @@ bool find_operands_refused(Editor& editor, const FindOperandsParse& parse) {
 bool find_command(Editor& editor, const CommandEntry& entry, int after_word) {
     const Field field = field_of(editor);
     const FindOperandsParse parse = parse_find_operands(field.text, field.end, after_word,
-                                                        editor.flags.has(Flag::RAW_VIEW));
+                                                        editor.store.raw_view());
     if (parse.error != OperandError::none) return find_operands_refused(editor, parse);
     editor.command.cursor = std::min(parse.cursor, command_field_size - 1);
     if (!accept_find_command(editor, entry, parse.operands)) return false;

@@ -143,7 +143,7 @@ Step mouse_in_field(Editor& editor, const platform::MouseEvent& mouse) {
     const bool on_line = mouse.row >= data_first_row && mouse.row <= data_last_row && line <= editor.store.total_lines();
     if (!file_open(editor) || !on_line) return Step::ignore;
     acknowledge_key(editor);
-    if (editor.flags.has(Flag::RAW_VIEW)) {
+    if (editor.store.raw_view()) {
         make_line_current(editor, static_cast<std::uint16_t>(line));
         return Step::again;
     }

@@ -58,7 +58,7 @@ bool in_marked_range(const Editor& editor, int line) {
 // runs first use up the columns still to be skipped; inside the window they only advance.
 void window_characters(const Editor& editor, int line, std::span<std::uint8_t, widest_window> window) {
     std::fill(window.begin(), window.end(), ' ');
-    int skip = editor.flags.has(Flag::RAW_VIEW) ? 0 : editor.window.horizontal_offset;
+    int skip = editor.store.raw_view() ? 0 : editor.window.horizontal_offset;
     int out = 0;
     StoredTextReader reader = editor.store.read_line(static_cast<std::uint16_t>(line));
     StoredUnit unit;

@@ -179,7 +179,7 @@ bool fits(const std::vector<PastedLine>& lines, const CutLine& cut, int max_leng
 }  // namespace
 
 void paste_into_data_area(Editor& editor, std::span<const std::uint8_t> bytes) {
-    if (editor.flags.has(Flag::RAW_VIEW)) {
+    if (editor.store.raw_view()) {
         show_message(editor, Message::read_only);
         return;
     }
@@ -194,7 +194,7 @@ void paste_into_data_area(Editor& editor, std::span<const std::uint8_t> bytes) {
         show_message(editor, Message::too_long);
         return;
     }
-    if (editor.flags.has(Flag::MEMORY_FULL)) {
+    if (editor.store.memory_full()) {
         show_message(editor, Message::memory_full);
         return;
     }

@@ -36,7 +36,7 @@ struct Editor {
     CommandField command{};
     WindowState window{};
     WorkingCopy working{};
-    LineStore store{machine.memory, flags};
+    LineStore store{machine.memory};
     LoadState load{};
     SourceText source{};
     PrintState print{};

@@ -159,12 +159,12 @@ BuildStop build_opened_file(Editor& editor, const OpenFile& file, std::uint8_t o
         editor.file.pending_message = Message::open_refused;
         return BuildStop::read_failed;
     }
-    const bool raw = editor.flags.has(Flag::RAW_VIEW);
+    const bool raw = editor.store.raw_view();
     const DecodedText decoded = raw ? DecodedText{TextEncoding::bytes, 0, {}} : decode_text(editor.source.bytes.view());
     const std::span<const std::uint8_t> text =
         decoded.encoding == TextEncoding::utf8 ? std::span<const std::uint8_t>(decoded.characters) : editor.source.bytes.view();
     const BuildStop stop = build_lines(editor, text, origin, form);
-    if (read_lines_kept(stop, form) && !editor.flags.has(Flag::RAW_VIEW)) {
+    if (read_lines_kept(stop, form) && !editor.store.raw_view()) {
         keep_source(editor, decoded);
         tell_if_bytes(editor, decoded);
     } else {
@@ -224,7 +224,7 @@ bool load_file(Editor& editor, LoadForm form) {
         show_message(editor, Message::loading);
         const BuildStop stop = build_opened_file(editor, file, origin, form);
         editor.machine.files.close(file.handle);
-        // A byte 00h-08h in the opening load has set RAW_VIEW: the file is read once more, from
+        // A byte 00h-08h in the opening load has set the raw view: the file is read once more, from
         // its start, as raw records (which never stop for such bytes, so this happens once).
         if (stop == BuildStop::control_bytes && form == LoadForm::opening) {
             switch_to_raw_view(editor);

@@ -22,6 +22,8 @@ constexpr std::uint8_t f8_scan = 0x42;
 
 void reset_file_state(Editor& editor) {
     editor.flags.clear_all();
+    editor.store.set_raw_view(false);
+    editor.store.set_memory_full(false);
     auto& file = editor.file;
     file.statistics = {};
     file.file_open_marker = 0;
@@ -55,6 +57,8 @@ void show_loading_screen(Editor& editor) {
     draw_command_field(editor);
     hide_cursor(editor);
     editor.flags.clear_all();
+    editor.store.set_raw_view(false);
+    editor.store.set_memory_full(false);
     editor.file.max_line_length = max_line_length;
 }
 
@@ -146,7 +150,7 @@ Next after_command_field(Editor& editor) {
             return editor.flags.has(Flag::MESSAGE_SHOWN) ? Next::keep_field : Next::clear_field;
         }
     }
-    if (editor.flags.has(Flag::RAW_VIEW)) return Next::keep_field;  // raw view never edits
+    if (editor.store.raw_view()) return Next::keep_field;  // raw view never edits
     edit_data_area(editor);
     return editor.file.file_open_marker == file_open_column ? Next::clear_field : Next::file_closed;
 }
