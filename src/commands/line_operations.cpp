@@ -5,8 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "commands/parser.hpp"
-#include "console/command_input.hpp"
+#include "console/command_row.hpp"
 #include "console/current_line.hpp"
 #include "console/display.hpp"
 #include "editing/movement.hpp"

@@ -5,7 +5,7 @@
 
 #include "commands/find.hpp"
 #include "commands/line_operations.hpp"
-#include "console/command_input.hpp"
+#include "console/command_row.hpp"
 #include "console/current_line.hpp"
 #include "console/display.hpp"
 #include "console/messages.hpp"
@@ -141,12 +141,6 @@ bool submitted_by_vertical_key(const Editor& editor) { return editor.flags.has(F
 bool submitted_by_find_key(const Editor& editor) { return editor.flags.has(Flag::FIND_HIGHLIGHT); }
 
 bool is_digit(std::uint8_t c) { return c >= '0' && c <= '9'; }
-
-void forget_marked_range(Editor& editor) {
-    editor.window.range.anchor = 0;
-    editor.window.range.active = false;
-}
-
 
 // A bare line number: goes to the line, whatever key submitted the field. Always "carried out".
 bool go_to_line_number(Editor& editor) {
@@ -288,13 +282,6 @@ bool other_command(Editor& editor, const CommandEntry& entry, int after_word) {
 }
 
 }  // namespace
-
-void drop_marked_range(Editor& editor) {
-    if (editor.window.range.anchor == 0 && !editor.window.range.active) return;
-    forget_marked_range(editor);
-    redraw_prefix(editor);
-    show_mode(editor, Mode::command);
-}
 
 bool execute_command_field(Editor& editor) {
     left_trim_command_field(editor);

@@ -23,7 +23,4 @@ void dispatch_command(Editor& editor);
 // next occurrence of the search string; the command text stays in the field.
 void run_range_find(Editor& editor);
 
-// Forgets a marked range (if any), redraws the prefix area and blanks the mode name.
-void drop_marked_range(Editor& editor);
-
 }  // namespace talvek

@@ -206,4 +206,16 @@ void set_text_layout(Editor& editor) {
     editor.window.window_width = platform::screen_columns - editor.window.first_text_column;
 }
 
+void forget_marked_range(Editor& editor) {
+    editor.window.range.anchor = 0;
+    editor.window.range.active = false;
+}
+
+void drop_marked_range(Editor& editor) {
+    if (editor.window.range.anchor == 0 && !editor.window.range.active) return;
+    forget_marked_range(editor);
+    redraw_prefix(editor);
+    show_mode(editor, Mode::command);
+}
+
 }  // namespace talvek

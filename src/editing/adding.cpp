@@ -4,7 +4,6 @@
 #include <array>
 #include <span>
 
-#include "commands/parser.hpp"
 #include "console/current_line.hpp"
 #include "console/display.hpp"
 #include "console/messages.hpp"

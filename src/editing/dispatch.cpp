@@ -5,7 +5,7 @@
 
 #include "commands/find.hpp"
 #include "commands/line_operations.hpp"
-#include "console/command_input.hpp"
+#include "console/command_row.hpp"
 #include "console/console.hpp"
 #include "console/display.hpp"
 #include "console/messages.hpp"

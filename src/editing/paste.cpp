@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "commands/parser.hpp"
-#include "console/command_input.hpp"
+#include "console/command_row.hpp"
 #include "console/current_line.hpp"
 #include "console/display.hpp"
 #include "console/messages.hpp"

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "console/command_input.hpp"
+#include "console/command_row.hpp"
 #include "console/console.hpp"
 #include "console/messages.hpp"
 #include "console/templates.hpp"

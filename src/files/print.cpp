@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "console/command_input.hpp"
+#include "console/command_row.hpp"
 #include "console/console.hpp"
 #include "console/messages.hpp"
 #include "editor/editor.hpp"

@@ -3,9 +3,11 @@
 
 #include "commands/parser.hpp"
 #include "console/command_input.hpp"
+#include "console/command_row.hpp"
 #include "console/console.hpp"
 #include "console/current_line.hpp"
 #include "console/display.hpp"
+#include "console/frame.hpp"
 #include "console/messages.hpp"
 #include "console/templates.hpp"
 #include "editing/data_area.hpp"
