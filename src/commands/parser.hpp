@@ -1,6 +1,7 @@
 #pragma once
 // The command language of the command field: bare line numbers and command words with their
 // operands; the marked range of d, m and c; and the dispatch of accepted commands.
+// commands/ holds the command language and what it runs: find and change, the line operations.
 #include "commands/command_table.hpp"
 
 namespace talvek {

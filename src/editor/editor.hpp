@@ -1,5 +1,7 @@
 #pragma once
 // The editor's whole state, in one object passed to every operation together with the machine.
+// editor/ holds state types only: each header includes the standard library, value types of
+// platform/ and text/, and other state headers, never a behaviour header.
 #include "editor/adding_state.hpp"
 #include "editor/ascii_chart_state.hpp"
 #include "editor/calculator_memory.hpp"

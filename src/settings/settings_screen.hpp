@@ -1,6 +1,7 @@
 #pragma once
 // The settings menu (Shift+F3): defining and choosing named profiles, and the settings screen
 // that changes the values of the current profile.
+// settings/ holds this menu, the settings file of profiles and the record's bytes.
 #include <cstdint>
 
 #include "editor/settings_screen_state.hpp"

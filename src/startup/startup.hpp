@@ -1,5 +1,6 @@
 #pragma once
 // Program entry and the spine of the editor: start-up, opening files, the main loop, the end.
+// startup/ is the top of the editor's behaviour folders; main.cpp enters it through run.hpp.
 #include <cstdint>
 #include <span>
 #include <string_view>

@@ -1,5 +1,7 @@
 #pragma once
 // The text as numbered lines: a table of 3-byte line entries and text blocks in DOS memory.
+// text/ sees only platform/ and knows nothing of the editor: the raw view and memory full are
+// the store's own modes.
 // (Interface agreed with the loader and the display; the implementation owns the details.)
 //
 // Line numbers are 1-based, entry indexes 0-based (index = line - 1). Lines 1..total lines are
