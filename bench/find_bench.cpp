@@ -10,9 +10,9 @@
 
 #include "bench_machine.hpp"
 #include "commands/parser.hpp"
+#include "editor/editor.hpp"
 #include "files/load.hpp"
 #include "sample_text.hpp"
-#include "startup/editor.hpp"
 
 namespace talvek::bench {
 namespace {

@@ -6,10 +6,10 @@
 #include "bench_machine.hpp"
 #include "console/current_line.hpp"
 #include "console/display.hpp"
+#include "editor/editor.hpp"
 #include "files/line_builder.hpp"
 #include "files/load.hpp"
 #include "sample_text.hpp"
-#include "startup/editor.hpp"
 #include "startup/startup.hpp"
 
 namespace talvek::bench {

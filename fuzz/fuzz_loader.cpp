@@ -22,13 +22,13 @@
 #include <string>
 #include <vector>
 
+#include "console/messages.hpp"
+#include "editor/editor.hpp"
 #include "files/line_builder.hpp"
 #include "files/load.hpp"
 #include "files/text_encoding.hpp"
 #include "files/save.hpp"
-#include "console/messages.hpp"
 #include "fuzz_machine.hpp"
-#include "startup/editor.hpp"
 
 namespace {
 
@@ -146,7 +146,7 @@ std::unique_ptr<Editor> fresh_editor(talvek::platform::Paragraphs memory, int ma
     auto editor = std::make_unique<Editor>(machine.machine);
     editor->store.set_memory_available(memory);
     editor->flags.clear_all();
-    if (raw) editor->flags.set(talvek::Flag::RAW_VIEW);
+    if (raw) editor->store.set_raw_view(true);
     editor->file.max_line_length = max_length;
     return editor;
 }
@@ -195,7 +195,7 @@ void check_inserting(const std::vector<std::uint8_t>& bytes, talvek::platform::P
     const BuildStop stop = talvek::build_lines(*editor, bytes, talvek::origin_inserted, LoadForm::inserting);
     check_store(*editor, "after the inserting form");
     if (stop != BuildStop::complete) {
-        if (editor->flags.has(talvek::Flag::RAW_VIEW)) fail("the inserting form switched to raw view");
+        if (editor->store.raw_view()) fail("the inserting form switched to raw view");
         editor->store.roll_back_store();
         check_store(*editor, "after rolling back an insert");
         if (stored_lines(*editor) != before) fail("the roll-back of an insert changed the text");
@@ -254,7 +254,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         talvek::set_name_to_load(*editor, "f.txt");
         const bool ok = talvek::load_file(*editor, LoadForm::opening);
-        loaded_raw = editor->flags.has(talvek::Flag::RAW_VIEW);
+        loaded_raw = editor->store.raw_view();
         if (std::getenv("LOADER_DEBUG"))
             std::fprintf(stderr, "load_file %d path [%.*s] message %d\n", ok, static_cast<int>(talvek::load_path(*editor).size()),
                          talvek::load_path(*editor).data(),
@@ -272,7 +272,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         stop = talvek::build_lines(*editor, bytes, talvek::origin_loaded, LoadForm::opening);
         if (stop == BuildStop::control_bytes) {
             // Half-way through the switch to raw view, as load_file sees it: its roll-back comes next.
-            if (!editor->flags.has(talvek::Flag::RAW_VIEW)) fail("control bytes did not set raw view");
+            if (!editor->store.raw_view()) fail("control bytes did not set raw view");
             editor->store.roll_back_store();
             check_store(*editor, "after the roll-back for raw view");
             if (editor->store.total_lines() != 0) fail("lines left after the roll-back");

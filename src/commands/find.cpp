@@ -4,14 +4,14 @@
 #include <array>
 #include <string_view>
 
-#include "commands/parser.hpp"
-#include "console/command_input.hpp"
+#include "console/command_row.hpp"
 #include "console/current_line.hpp"
 #include "console/display.hpp"
 #include "console/messages.hpp"
 #include "editing/line_editing.hpp"
 #include "editing/movement.hpp"
-#include "startup/editor.hpp"
+#include "editor/editor.hpp"
+#include "files/source_text.hpp"
 
 namespace talvek {
 namespace {
@@ -28,7 +28,7 @@ struct Found {
     int column = 0;
 };
 
-bool raw_view(const Editor& editor) { return editor.flags.has(Flag::RAW_VIEW); }
+bool raw_view(const Editor& editor) { return editor.store.raw_view(); }
 
 // Fills a line buffer from stored text in stretches (the bulk walk of stored_expand.hpp).
 class LineTextSink {
@@ -279,7 +279,7 @@ std::uint16_t add_counted(std::uint16_t count, int more) {
 // longer than the maximum line length keeps its text and is reported; nothing is ever cut.
 void change_all(Editor& editor) {
     const SearchState& search = editor.search;
-    if (editor.flags.has(Flag::MEMORY_FULL) && search.replacement_length > search.length) {
+    if (editor.store.memory_full() && search.replacement_length > search.length) {
         show_message(editor, Message::memory_full);
         return;
     }

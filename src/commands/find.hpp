@@ -6,7 +6,7 @@
 #include <span>
 
 #include "commands/command_table.hpp"
-#include "commands/search_state.hpp"
+#include "editor/search_state.hpp"
 #include "text/stored_form.hpp"
 #include "text/stored_scan.hpp"
 

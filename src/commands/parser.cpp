@@ -5,12 +5,12 @@
 
 #include "commands/find.hpp"
 #include "commands/line_operations.hpp"
-#include "console/command_input.hpp"
+#include "console/command_row.hpp"
 #include "console/current_line.hpp"
 #include "console/display.hpp"
 #include "console/messages.hpp"
+#include "editor/editor.hpp"
 #include "files/print.hpp"
-#include "startup/editor.hpp"
 
 namespace talvek {
 namespace {
@@ -142,12 +142,6 @@ bool submitted_by_find_key(const Editor& editor) { return editor.flags.has(Flag:
 
 bool is_digit(std::uint8_t c) { return c >= '0' && c <= '9'; }
 
-void forget_marked_range(Editor& editor) {
-    editor.window.range.anchor = 0;
-    editor.window.range.active = false;
-}
-
-
 // A bare line number: goes to the line, whatever key submitted the field. Always "carried out".
 bool go_to_line_number(Editor& editor) {
     const Field field = field_of(editor);
@@ -168,7 +162,7 @@ bool go_to_line_number(Editor& editor) {
 bool check_command(Editor& editor, const CommandEntry& entry, int after_word) {
     const Field field = field_of(editor);
     const bool find = entry.code >= command_code::find_next && entry.code <= command_code::find_last;
-    if (editor.flags.has(Flag::RAW_VIEW) && !find) return refuse(editor, Message::raw_view_refusal, 0);
+    if (editor.store.raw_view() && !find) return refuse(editor, Message::raw_view_refusal, 0);
     int position = after_word;
     if (!entry.takes_operand() && skip_blanks(field.text, field.end, position)) {
         return refuse(editor, Message::trailing_text, position);
@@ -237,7 +231,7 @@ bool find_operands_refused(Editor& editor, const FindOperandsParse& parse) {
 bool find_command(Editor& editor, const CommandEntry& entry, int after_word) {
     const Field field = field_of(editor);
     const FindOperandsParse parse = parse_find_operands(field.text, field.end, after_word,
-                                                        editor.flags.has(Flag::RAW_VIEW));
+                                                        editor.store.raw_view());
     if (parse.error != OperandError::none) return find_operands_refused(editor, parse);
     editor.command.cursor = std::min(parse.cursor, command_field_size - 1);
     if (!accept_find_command(editor, entry, parse.operands)) return false;
@@ -288,13 +282,6 @@ bool other_command(Editor& editor, const CommandEntry& entry, int after_word) {
 }
 
 }  // namespace
-
-void drop_marked_range(Editor& editor) {
-    if (editor.window.range.anchor == 0 && !editor.window.range.active) return;
-    forget_marked_range(editor);
-    redraw_prefix(editor);
-    show_mode(editor, Mode::command);
-}
 
 bool execute_command_field(Editor& editor) {
     left_trim_command_field(editor);

@@ -14,7 +14,7 @@
 #include "editing/line_editing.hpp"
 #include "editing/line_text.hpp"
 #include "editing/movement.hpp"
-#include "startup/editor.hpp"
+#include "editor/editor.hpp"
 
 namespace talvek {
 namespace {

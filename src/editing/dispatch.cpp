@@ -5,7 +5,7 @@
 
 #include "commands/find.hpp"
 #include "commands/line_operations.hpp"
-#include "console/command_input.hpp"
+#include "console/command_row.hpp"
 #include "console/console.hpp"
 #include "console/display.hpp"
 #include "console/messages.hpp"
@@ -15,9 +15,9 @@
 #include "editing/line_editing.hpp"
 #include "editing/movement.hpp"
 #include "editing/paste.hpp"
+#include "editor/editor.hpp"
 #include "files/save.hpp"
 #include "settings/settings_screen.hpp"
-#include "startup/editor.hpp"
 #include "tools/ascii_chart.hpp"
 #include "tools/calculator.hpp"
 #include "tools/help.hpp"
@@ -128,7 +128,7 @@ Outcome change_found_key(Editor& editor, KeyWord) {
 // --- F8, Shift+F8, Shift+F10 ---
 
 Outcome save_key(Editor& editor, KeyWord key) {
-    if (editor.flags.has(Flag::RAW_VIEW)) {
+    if (editor.store.raw_view()) {
         close_file(editor);
         return Outcome::closed(std::nullopt);
     }
@@ -207,8 +207,8 @@ Outcome split_join_checks(Editor& editor, KeyWord key) {
     if (field_holds_text(editor)) return Outcome::show(Message::wrong_context);
     if (editor.flags.has(Flag::ADDING)) return Outcome::show(Message::not_while_adding);
     if (!has_lines(editor)) return Outcome::show(Message::end_of_data);
-    if (editor.flags.has(Flag::MEMORY_FULL)) return Outcome::show(Message::memory_full);
-    if (editor.flags.has(Flag::RAW_VIEW)) return Outcome::show(Message::read_only);
+    if (editor.store.memory_full()) return Outcome::show(Message::memory_full);
+    if (editor.store.raw_view()) return Outcome::show(Message::read_only);
     const std::uint16_t line = editor.window.current_line;
     const bool join = platform::key_scan(key) == editing::scan::shift_f7;
     if (join && line == 1) return Outcome::show(Message::no_line_above);
@@ -220,8 +220,8 @@ Outcome split_join_checks(Editor& editor, KeyWord key) {
 
 Outcome add_lines_checks(Editor& editor, KeyWord key) {
     if (field_holds_text(editor)) return Outcome::show(Message::wrong_context);
-    if (editor.flags.has(Flag::MEMORY_FULL)) return Outcome::show(Message::memory_full);
-    if (editor.flags.has(Flag::RAW_VIEW)) return Outcome::show(Message::read_only);
+    if (editor.store.memory_full()) return Outcome::show(Message::memory_full);
+    if (editor.store.raw_view()) return Outcome::show(Message::read_only);
     if (in_data_area(editor)) {
         // While adding the loop ends adding; otherwise the line is stored before one is opened.
         if (editor.flags.has(Flag::ADDING)) return Outcome::back(HandBack::structure, key);
@@ -258,7 +258,7 @@ Outcome duplicate_current_line(Editor& editor) {
     const LineOperationResult result = copy_range(editor, CopyKey::other);
     if (result.succeeded()) return Outcome::pending();
     if (result.message == Message::adding_memory_limit || result.message == Message::memory_full) {
-        editor.flags.set(Flag::MEMORY_FULL);
+        editor.store.set_memory_full(true);
         return Outcome::show(Message::memory_full);
     }
     return Outcome::show(result.message);
@@ -269,7 +269,7 @@ Outcome whole_line_key(Editor& editor, KeyWord key) {
     if (at_file_prompt(editor)) return Outcome::next();
     if (field_holds_text(editor)) return Outcome::show(Message::wrong_context);
     if (editor.flags.has(Flag::ADDING)) return Outcome::show(Message::not_while_adding);
-    if (editor.flags.has(Flag::RAW_VIEW)) return Outcome::show(Message::read_only);
+    if (editor.store.raw_view()) return Outcome::show(Message::read_only);
     store_current_line(editor);
     const std::uint8_t scan_code = platform::key_scan(key);
     Outcome outcome;

@@ -7,13 +7,13 @@
 #include <variant>
 #include <vector>
 
-#include "console/command_input.hpp"
+#include "console/command_row.hpp"
 #include "console/console.hpp"
 #include "console/messages.hpp"
 #include "console/templates.hpp"
+#include "editor/editor.hpp"
 #include "files/list_entries.hpp"
 #include "files/path_builder.hpp"
-#include "startup/editor.hpp"
 
 namespace talvek {
 namespace {

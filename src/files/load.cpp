@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "console/messages.hpp"
+#include "editor/editor.hpp"
 #include "files/file_list.hpp"
 #include "files/line_builder.hpp"
 #include "files/path_builder.hpp"
 #include "files/source_text.hpp"
 #include "files/text_encoding.hpp"
-#include "startup/editor.hpp"
 
 namespace talvek {
 namespace {
@@ -169,10 +169,10 @@ BuildStop build_opened_file(Editor& editor, const OpenFile& file, std::uint8_t o
         editor.file.pending_message = Message::open_refused;
         return BuildStop::read_failed;
     }
-    const bool raw = editor.flags.has(Flag::RAW_VIEW);
+    const bool raw = editor.store.raw_view();
     const TextClass kind = raw ? TextClass{TextEncoding::bytes, 0} : classify_text(editor.source.bytes.view());
     const BuildStop stop = build_text(editor, editor.source.bytes.view(), kind, origin, form);
-    if (read_lines_kept(stop, form) && !editor.flags.has(Flag::RAW_VIEW)) {
+    if (read_lines_kept(stop, form) && !editor.store.raw_view()) {
         keep_source(editor, kind);
         tell_if_bytes(editor, kind);
     } else {
@@ -232,7 +232,7 @@ bool load_file(Editor& editor, LoadForm form) {
         show_message(editor, Message::loading);
         const BuildStop stop = build_opened_file(editor, file, origin, form);
         editor.machine.files.close(file.handle);
-        // A byte 00h-08h in the opening load has set RAW_VIEW: the file is read once more, from
+        // A byte 00h-08h in the opening load has set the raw view: the file is read once more, from
         // its start, as raw records (which never stop for such bytes, so this happens once).
         if (stop == BuildStop::control_bytes && form == LoadForm::opening) {
             switch_to_raw_view(editor);

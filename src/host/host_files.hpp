@@ -1,6 +1,8 @@
 #pragma once
 // The DOS file service on Linux. Drive C: is the start-up directory; paths outside it are mounted
 // as further drives. DOS names map to host names case-insensitively, with stable 8.3 aliases.
+// host/ gives platform/'s services on Linux and is the only code that calls the OS; only
+// main.cpp sees it.
 #include <filesystem>
 #include <functional>
 #include <map>

@@ -9,9 +9,10 @@
 #include "console/display.hpp"
 #include "console/messages.hpp"
 #include "console/templates.hpp"
+#include "editor/editor.hpp"
 #include "platform/scan_codes.hpp"
 #include "settings/settings_file.hpp"
-#include "startup/editor.hpp"
+#include "settings/settings_record.hpp"
 
 namespace talvek {
 namespace {

@@ -2,16 +2,18 @@
 #include <algorithm>
 #include <string>
 
+#include "commands/parser.hpp"
+#include "console/command_input.hpp"
+#include "console/command_row.hpp"
 #include "console/console.hpp"
 #include "console/current_line.hpp"
 #include "console/display.hpp"
+#include "console/frame.hpp"
 #include "console/messages.hpp"
 #include "console/templates.hpp"
-#include "commands/parser.hpp"
-#include "console/command_input.hpp"
 #include "editing/data_area.hpp"
+#include "editor/editor.hpp"
 #include "files/load.hpp"
-#include "startup/editor.hpp"
 #include "startup/startup.hpp"
 
 namespace talvek {
@@ -23,6 +25,8 @@ constexpr std::uint8_t f8_scan = 0x42;
 
 void reset_file_state(Editor& editor) {
     editor.flags.clear_all();
+    editor.store.set_raw_view(false);
+    editor.store.set_memory_full(false);
     auto& file = editor.file;
     file.statistics = {};
     file.file_open_marker = 0;
@@ -56,6 +60,8 @@ void show_loading_screen(Editor& editor) {
     draw_command_field(editor);
     hide_cursor(editor);
     editor.flags.clear_all();
+    editor.store.set_raw_view(false);
+    editor.store.set_memory_full(false);
     editor.file.max_line_length = max_line_length;
 }
 
@@ -154,7 +160,7 @@ Next after_command_field(Editor& editor) {
             return editor.flags.has(Flag::MESSAGE_SHOWN) ? Next::keep_field : Next::clear_field;
         }
     }
-    if (editor.flags.has(Flag::RAW_VIEW)) return Next::keep_field;  // raw view never edits
+    if (editor.store.raw_view()) return Next::keep_field;  // raw view never edits
     edit_data_area(editor);
     return editor.file.file_open_marker == file_open_column ? Next::clear_field : Next::file_closed;
 }

@@ -3,6 +3,7 @@
 // alternate screen); the screen writer draws the 80 x 25 cells of video memory on it, sending
 // only what changed. Keys are read and decoded by TerminalKeyboard. The terminal is restored on
 // every way out: the destructor, a fatal signal, a hang-up.
+// terminal/ sees only platform/ (video memory, key words); only main.cpp sees it.
 #include <memory>
 #include <stdexcept>
 #include <string>

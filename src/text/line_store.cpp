@@ -30,7 +30,7 @@ void write_terminator(std::span<std::uint8_t> block, std::uint32_t position, std
 
 }  // namespace
 
-LineStore::LineStore(platform::Memory& memory, StateFlags& flags) : memory_(memory), flags_(flags) {}
+LineStore::LineStore(platform::Memory& memory) : memory_(memory) {}
 
 LineStore::~LineStore() { release_store(); }
 
@@ -104,7 +104,7 @@ StoreFailure LineStore::take_table_block() {
             return StoreFailure::none;
         }
     }
-    flags_.set(Flag::MEMORY_FULL);
+    memory_full_ = true;
     return StoreFailure::out_of_memory;
 }
 
@@ -137,7 +137,7 @@ bool LineStore::take_text_block() {
             return true;
         }
     }
-    flags_.set(Flag::MEMORY_FULL);
+    memory_full_ = true;
     return false;
 }
 

@@ -7,8 +7,8 @@
 
 #include "console/console.hpp"
 #include "console/templates.hpp"
+#include "editor/editor.hpp"
 #include "platform/scan_codes.hpp"
-#include "startup/editor.hpp"
 
 namespace talvek {
 namespace {

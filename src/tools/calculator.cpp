@@ -8,7 +8,7 @@
 
 #include "console/console.hpp"
 #include "console/templates.hpp"
-#include "startup/editor.hpp"
+#include "editor/editor.hpp"
 #include "tools/calculator_arithmetic.hpp"
 
 namespace talvek {

@@ -1,10 +1,10 @@
 #include "tools/help.hpp"
 
 #include "console/console.hpp"
+#include "console/frame.hpp"
 #include "console/templates.hpp"
+#include "editor/editor.hpp"
 #include "platform/scan_codes.hpp"
-#include "startup/editor.hpp"
-#include "startup/startup.hpp"
 #include "tools/help_pages.hpp"
 
 namespace talvek {

@@ -17,7 +17,7 @@
 #include "console/messages.hpp"
 #include "editing/data_area.hpp"
 #include "editing/movement.hpp"
-#include "startup/editor.hpp"
+#include "editor/editor.hpp"
 #include "support/headless.hpp"
 
 namespace talvek {

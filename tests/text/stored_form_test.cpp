@@ -115,7 +115,7 @@ TEST(StoredReader, FollowsLinksAndCountsThem) {
 
 TEST(StoredReader, RawViewYieldsTheRecordBytes) {
     StoreOnMemory s;
-    s.flags.set(Flag::RAW_VIEW);
+    s.store.set_raw_view(true);
     const std::string record("\x00\x01\x02\x03\x80\xFF  ", 8);
     ASSERT_EQ(s.store.store_raw_record(as_bytes(record), 0), StoreFailure::none);
     s.store.set_total_lines(1);

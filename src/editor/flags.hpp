@@ -1,11 +1,11 @@
 #pragma once
 // The editor state flags: one 16-bit word of mode bits shared by the main loop and every handler.
+// The raw view and memory full are the line store's own modes (LineStore::raw_view, memory_full).
 #include <cstdint>
 
 namespace talvek {
 
 enum class Flag : std::uint16_t {
-    RAW_VIEW = 1u << 0,
     CHANGE_HIGHLIGHT = 1u << 1,
     MESSAGE_SHOWN = 1u << 2,
     END_CONFIRM = 1u << 3,
@@ -16,7 +16,6 @@ enum class Flag : std::uint16_t {
     APPEND_AT_END = 1u << 8,
     FIND_HIGHLIGHT = 1u << 9,
     IN_DATA_AREA = 1u << 10,
-    MEMORY_FULL = 1u << 11,
     SCRATCH_A = 1u << 12,
     LEAVE_LINE = 1u << 13,
     TEXT_MODIFIED = 1u << 14,

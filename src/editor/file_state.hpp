@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "console/messages.hpp"
+#include "editor/message.hpp"
 #include "platform/keyboard.hpp"
 
 namespace talvek {
