@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         RescueCase{"AfterASave", [](auto& m) { m.press(key::enter); m.type("S"); m.press(key::f8); }, nullptr,
                    "Sbc\r\ndef\r\n"},
         RescueCase{"Unchanged", [](auto& m) { m.press(key::enter); m.press(key::down); }, nullptr}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST(RescueFile, ATakenNameGetsTheNextNumberAndOpeningTheFileNamesTheNewest) {
     test::HeadlessMachine m;

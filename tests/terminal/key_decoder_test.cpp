@@ -285,11 +285,11 @@ TEST(KeyDecoder, UnfinishedOrUnknownSequencesAreDroppedWhole) {
 }
 
 TEST(KeyDecoder, TheRestOfASequenceCutOffAsTooLongIsSkippedToItsFinalByte) {
-    struct Case {
+    struct SkipCase {
         std::string bytes;
         SkipResult rest;
     };
-    const std::vector<Case> cases = {
+    const std::vector<SkipCase> cases = {
         {"123;45", {6, false}}, {"999~x", {4, true}}, {"1;2 q", {5, true}}, {"12\x1b[A", {2, true}},
         {"", {0, false}},       {"~", {1, true}},     {"77\r", {2, true}},
     };

@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         EncodingCase{"HighCharacters", "\x82t\xC9\xFF", {0x03, 0x82, 't', 0x03, 0xC9, 0x03, 0xFF}},
         EncodingCase{"EscapeByteItself", "\x03x", {0x03, 0x07, 'x'}},
         EncodingCase{"ControlCharacters", std::string("\x01\x02\x1A\x7F", 4), {0x03, 0x05, 0x03, 0x06, 0x1A, 0x7F}}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& param) { return param.param.name; });
 
 TEST(StoredForm, LineOfOnlyBlanksIsEmptyWithoutText) {
     StoreOnMemory s;
