@@ -20,6 +20,11 @@ const std::string& sample() {
     return text;
 }
 
+const std::string& tab_heavy() {
+    static const std::string text = make_tab_heavy_text();
+    return text;
+}
+
 // Opens the file as start-up does: an empty store, flags cleared, the longest line length 1,024.
 bool open_file(Editor& editor, std::string_view name) {
     editor.store.release_store();
@@ -29,8 +34,8 @@ bool open_file(Editor& editor, std::string_view name) {
     return load_file(editor);
 }
 
-void report(benchmark::State& state, const Editor& editor) {
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * sample().size()));
+void report(benchmark::State& state, const Editor& editor, const std::string& text = sample()) {
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
     state.counters["lines"] = editor.store.total_lines();
     state.counters["store_KiB"] =
         static_cast<double>((editor.store.memory_available() - editor.store.memory_not_allocated()) * 16) / 1024.0;
@@ -68,9 +73,9 @@ void BM_LoadSampleFromDisk(benchmark::State& state) {
 BENCHMARK(BM_LoadSampleFromDisk)->Unit(benchmark::kMillisecond);
 
 // The opening as the user meets it: the load, then the first screen drawn into video memory.
-void BM_OpenSampleAndDrawFirstScreen(benchmark::State& state) {
+void open_and_draw_first_screen(benchmark::State& state, const std::string& text) {
     MemoryFiles files;
-    files.files["C:\\SAMPLE.TXT"] = sample();
+    files.files["C:\\SAMPLE.TXT"] = text;
     BenchMachine parts(files);
     Editor editor(parts.machine);
     editor.store.set_memory_available(73264);
@@ -83,9 +88,15 @@ void BM_OpenSampleAndDrawFirstScreen(benchmark::State& state) {
         show_position(editor);
         benchmark::DoNotOptimize(parts.video.memory().data());
     }
-    report(state, editor);
+    report(state, editor, text);
 }
+
+void BM_OpenSampleAndDrawFirstScreen(benchmark::State& state) { open_and_draw_first_screen(state, sample()); }
 BENCHMARK(BM_OpenSampleAndDrawFirstScreen)->Unit(benchmark::kMillisecond);
+
+// The text of many tabs and blank runs.
+void BM_OpenTabHeavyTextAndDrawFirstScreen(benchmark::State& state) { open_and_draw_first_screen(state, tab_heavy()); }
+BENCHMARK(BM_OpenTabHeavyTextAndDrawFirstScreen)->Unit(benchmark::kMillisecond);
 
 // The sample with an accented letter or a box-drawing character in every fourth line, in UTF-8
 // (about as many bytes as the sample): it opens as code page 437 characters.
@@ -123,20 +134,25 @@ void BM_OpenUtf8SampleAndDrawFirstScreen(benchmark::State& state) {
 BENCHMARK(BM_OpenUtf8SampleAndDrawFirstScreen)->Unit(benchmark::kMillisecond);
 
 // The line builder alone, on the text held in memory.
-void BM_BuildLinesFromBuffer(benchmark::State& state) {
+void build_lines_from_buffer(benchmark::State& state, const std::string& text) {
     MemoryFiles files;
     BenchMachine parts(files);
     Editor editor(parts.machine);
     editor.store.set_memory_available(73264);
-    const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(sample().data()), sample().size());
+    const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
     for (auto _ : state) {
         editor.store.release_store();
         editor.flags.clear_all();
         build_lines(editor, bytes, 0, LoadForm::opening);
     }
-    report(state, editor);
+    report(state, editor, text);
 }
+
+void BM_BuildLinesFromBuffer(benchmark::State& state) { build_lines_from_buffer(state, sample()); }
 BENCHMARK(BM_BuildLinesFromBuffer)->Unit(benchmark::kMillisecond);
+
+void BM_BuildLinesOfTheTabHeavyText(benchmark::State& state) { build_lines_from_buffer(state, tab_heavy()); }
+BENCHMARK(BM_BuildLinesOfTheTabHeavyText)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace talvek::bench

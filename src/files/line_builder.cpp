@@ -201,75 +201,122 @@ private:
         return at;
     }
 
-    // Most lines of a source text are short: up to 15 tabs, characters of 0Eh-7Fh with single
-    // blanks, CR or LF, all in the next 32 bytes. Such lines, one after another from the line
-    // start `at`, are stored here straight from two vectors of their bytes, while the store
-    // has room for them without taking a block. Returns where the first line of another kind
-    // starts (`at` itself when there is none before it); the byte-wise path reads that one.
+    // A short line of characters 0Eh-7Fh, blanks and tabs, its line end at `line_end` (below 64)
+    // and `tabs` and `blanks` the masks of its bytes: its stored form written to `out`, which
+    // takes 80 bytes (the characters between tabs and blanks are copied 16 bytes at a time, read
+    // from up to 80 bytes from `at`). Returns its columns (trailing blanks counted, as the
+    // byte-wise path counts them), or -1 when its blanks would need more than one run byte.
+    static std::int64_t compose_short_line(const std::uint8_t* at, int line_end, std::uint64_t tabs,
+                                           std::uint64_t blanks, std::uint8_t* out, std::size_t& length) {
+        // A blank between two characters is stored as itself: only tabs and the other blanks
+        // (in runs, beside a tab, trailing) break the copying.
+        const std::uint64_t line = (std::uint64_t{1} << line_end) - 1;
+        const std::uint64_t beside = blanks << 1 | blanks >> 1 | tabs << 1 | tabs >> 1 | ~line >> 1;
+        std::uint64_t breaks = (tabs | (blanks & beside)) & line;
+        std::uint8_t* const start = out;
+        std::int64_t column = 0;
+        int pending = 0;  // blanks held back until a character follows
+        int position = 0;
+        for (;;) {
+            const int next = breaks != 0 ? std::countr_zero(breaks) : line_end;
+            if (next > position) {
+                if (pending != 0) {
+                    if (pending > stored::longest_run) return -1;
+                    *out++ = pending == 1 ? stored::blank : run_byte(pending);
+                    pending = 0;
+                }
+                const int count = next - position;
+                for (int copied = 0; copied < count; copied += 16) std::memcpy(out + copied, at + position + copied, 16);
+                out += count;
+                column += count;
+                position = next;
+            }
+            if (position == line_end) break;
+            // A run of tabs, or of blanks, taken whole.
+            std::int64_t stop;
+            int count;
+            if ((tabs >> position & 1) != 0) {
+                count = std::countr_zero(~(tabs >> position));
+                stop = (column / tab_width + count) * tab_width;
+            } else {
+                count = std::countr_zero(~(blanks >> position));
+                stop = column + count;
+            }
+            pending += static_cast<int>(stop - column);
+            column = stop;
+            position += count;
+            breaks &= ~std::uint64_t{0} << position;
+        }
+        length = static_cast<std::size_t>(out - start);
+        return column;
+    }
+
+    // Most lines of a source text are short: tabs, characters of 0Eh-7Fh and blanks, CR or LF,
+    // all in the next 64 bytes. Such lines, one after another from the line start `at`, are
+    // stored here straight from the vectors of their bytes, while the store has room for them
+    // without taking a block: the commonest shape (up to 15 leading tabs, then characters with
+    // single blanks, in 32 bytes) built without branches, any other composed run by run.
+    // Returns where the first line of another kind starts (`at` itself when there is none
+    // before it); the byte-wise path reads that one.
     const std::uint8_t* store_short_lines(const std::uint8_t* at, const std::uint8_t* const end, bool& after_cr) {
 #if defined(__SSE2__)
-        // A line is found in the first 32 bytes; its text is copied from up to 48.
-        constexpr int window = 32;
+        // A line is found in the first 64 bytes; its text is copied from up to 80.
+        constexpr int window = 64;
         LineStore& store = editor_.store;
         LineAppender append = store.start_appending(window);
         int longest = 0;
         while (append.has_room() && end - at >= window + 16) {
-            const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-            const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16));
-            const auto mask = [&](auto compare) {
-                return static_cast<std::uint32_t>(_mm_movemask_epi8(compare(low))) |
-                       static_cast<std::uint32_t>(_mm_movemask_epi8(compare(high))) << 16;
-            };
-            const __m128i ordinary = _mm_set1_epi8(static_cast<char>(first_ordinary));
-            // A signed compare: bytes from 80h up are negative, so they are "below 0Eh" too.
-            const std::uint32_t special = mask([&](__m128i v) { return _mm_cmplt_epi8(v, ordinary); });
-            const std::uint32_t tabs = mask([](__m128i v) { return _mm_cmpeq_epi8(v, _mm_set1_epi8('\t')); });
-            const std::uint32_t blanks = mask([](__m128i v) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(' ')); });
-            const std::uint32_t line_ends = mask([](__m128i v) {
-                return _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
-            });
-            const int leading_tabs = std::countr_zero(~tabs);
-            if (leading_tabs > 15) break;  // their blanks would take more than one run byte
-            const std::uint32_t after_tabs = special & (~0u << leading_tabs);
-            if (after_tabs == 0) break;
-            const int line_end = std::countr_zero(after_tabs);
+            // The masks of the first 32 bytes; of the next 32 too when the line goes on past them.
+            std::uint64_t special = 0, tabs = 0, blanks = 0, line_ends = 0;
+            for (int half = 0; half < 2; ++half) {
+                const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 32 * half));
+                const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 32 * half + 16));
+                const auto mask = [&](auto compare) {
+                    const std::uint64_t bits = static_cast<std::uint32_t>(_mm_movemask_epi8(compare(low))) |
+                                               static_cast<std::uint32_t>(_mm_movemask_epi8(compare(high))) << 16;
+                    return bits << (32 * half);
+                };
+                const __m128i ordinary = _mm_set1_epi8(static_cast<char>(first_ordinary));
+                // A signed compare: bytes from 80h up are negative, so they are "below 0Eh" too.
+                special |= mask([&](__m128i x) { return _mm_cmplt_epi8(x, ordinary); });
+                tabs |= mask([](__m128i x) { return _mm_cmpeq_epi8(x, _mm_set1_epi8('\t')); });
+                blanks |= mask([](__m128i x) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(' ')); });
+                line_ends |= mask([](__m128i x) {
+                    return _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(x, _mm_set1_epi8('\n')));
+                });
+                if ((special & ~tabs) != 0) break;
+            }
+            // The line ends at the first byte below 0Eh that is not a tab: it must be CR or LF.
+            const std::uint64_t stops = special & ~tabs;
+            if (stops == 0) break;
+            const int line_end = std::countr_zero(stops);
             if ((line_ends >> line_end & 1) == 0) break;
+            const int leading_tabs = std::countr_zero(~tabs);
             const int characters = line_end - leading_tabs;
-            const std::int64_t columns = std::int64_t{leading_tabs} * tab_width + characters;
-            if (columns > max_length_) break;
-            // Blanks must be single ones: not two together, not right after the tabs' blanks (the
-            // byte there is the line end when there are no characters), not trailing (before the
-            // line end; a tab or nothing when there are no characters).
-            const std::uint32_t body = ((1u << characters) - 1) << leading_tabs;
-            const std::uint32_t doubled = blanks & (blanks >> 1) & body;
-            const std::uint32_t after_run = leading_tabs > 0 ? blanks >> leading_tabs & 1 : 0;
-            const std::uint32_t trailing = (blanks << 1) >> line_end & 1;
-            if ((doubled | after_run | trailing) != 0) break;
+            // The branch-free shape: blanks must be single ones, not two together, not right after
+            // the tabs' blanks (the byte there is the line end when there are no characters), not
+            // trailing (before the line end; a tab or nothing when there are no characters); no
+            // tab follows the characters, and the tabs' blanks fit in one run byte.
+            const std::uint64_t body = ((std::uint64_t{1} << characters) - 1) << leading_tabs;
+            const std::uint64_t doubled = blanks & (blanks >> 1) & body;
+            const std::uint64_t after_run = leading_tabs > 0 ? blanks >> leading_tabs & 1 : 0;
+            const std::uint64_t trailing = (blanks << 1) >> line_end & 1;
+            const bool simple =
+                line_end < 32 && leading_tabs <= 15 && (doubled | after_run | trailing | (tabs & body)) == 0;
 
-            // The stored form is the tabs' run byte, if any, then the characters as they are; a
-            // line of no characters stores nothing. Written without branches on the line's shape:
-            // both vectors are merged with the bytes already there, past the text, and written back.
-            const int run = leading_tabs > 0 ? 1 : 0;
-            const std::size_t length = characters > 0 ? static_cast<std::size_t>(run + characters) : 0;
-            const std::uint8_t* const from = at + leading_tabs - run;
             std::uint8_t* const to = append.fill_point();
-            const __m128i first_byte = _mm_cvtsi32_si128(run != 0 ? 0xFF : 0);
-            const __m128i run_of_tabs = _mm_set1_epi8(static_cast<char>(run_byte(leading_tabs * tab_width)));
-            const __m128i text_low = _mm_or_si128(
-                _mm_andnot_si128(first_byte, _mm_loadu_si128(reinterpret_cast<const __m128i*>(from))),
-                _mm_and_si128(first_byte, run_of_tabs));
-            const __m128i text_high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
-            const __m128i kept = _mm_set1_epi8(static_cast<char>(length));
-            const __m128i place = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-            const auto merge = [](__m128i text, __m128i old, __m128i take) {
-                return _mm_or_si128(_mm_and_si128(take, text), _mm_andnot_si128(take, old));
-            };
-            auto* const to_low = reinterpret_cast<__m128i*>(to);
-            auto* const to_high = reinterpret_cast<__m128i*>(to + 16);
-            _mm_storeu_si128(to_low, merge(text_low, _mm_loadu_si128(to_low), _mm_cmplt_epi8(place, kept)));
-            _mm_storeu_si128(to_high, merge(text_high, _mm_loadu_si128(to_high),
-                                            _mm_cmplt_epi8(_mm_add_epi8(place, _mm_set1_epi8(16)), kept)));
-
+            std::size_t length;
+            std::int64_t columns;
+            if (simple) {
+                columns = std::int64_t{leading_tabs} * tab_width + characters;
+                if (columns > max_length_) break;
+                length = write_simple_line(at, leading_tabs, characters, to);
+            } else {
+                std::array<std::uint8_t, 80> composed{};
+                columns = compose_short_line(at, line_end, tabs, blanks, composed.data(), length);
+                if (columns < 0 || columns > max_length_) break;
+                std::memcpy(to, composed.data(), length);
+            }
             append.add(length, origin_);
             longest = std::max(longest, static_cast<int>(columns));
             after_cr = at[line_end] == carriage_return;
@@ -283,6 +330,36 @@ private:
 #endif
         return at;
     }
+
+#if defined(__SSE2__)
+    // The stored form of a line of `leading_tabs` tabs then `characters` characters with single
+    // blanks (at most 32 bytes in all): the tabs' run byte, if any, then the characters as they
+    // are; a line of no characters stores nothing. Written without branches on the line's shape:
+    // two vectors are merged with the bytes already at `to`, past the text, and written back.
+    // Returns the stored length.
+    static std::size_t write_simple_line(const std::uint8_t* at, int leading_tabs, int characters, std::uint8_t* to) {
+        const int run = leading_tabs > 0 ? 1 : 0;
+        const std::size_t length = characters > 0 ? static_cast<std::size_t>(run + characters) : 0;
+        const std::uint8_t* const from = at + leading_tabs - run;
+        const __m128i first_byte = _mm_cvtsi32_si128(run != 0 ? 0xFF : 0);
+        const __m128i run_of_tabs = _mm_set1_epi8(static_cast<char>(run_byte(leading_tabs * tab_width)));
+        const __m128i text_low = _mm_or_si128(
+            _mm_andnot_si128(first_byte, _mm_loadu_si128(reinterpret_cast<const __m128i*>(from))),
+            _mm_and_si128(first_byte, run_of_tabs));
+        const __m128i text_high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
+        const __m128i kept = _mm_set1_epi8(static_cast<char>(length));
+        const __m128i place = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        const auto merge = [](__m128i text, __m128i old, __m128i take) {
+            return _mm_or_si128(_mm_and_si128(take, text), _mm_andnot_si128(take, old));
+        };
+        auto* const to_low = reinterpret_cast<__m128i*>(to);
+        auto* const to_high = reinterpret_cast<__m128i*>(to + 16);
+        _mm_storeu_si128(to_low, merge(text_low, _mm_loadu_si128(to_low), _mm_cmplt_epi8(place, kept)));
+        _mm_storeu_si128(to_high, merge(text_high, _mm_loadu_si128(to_high),
+                                        _mm_cmplt_epi8(_mm_add_epi8(place, _mm_set1_epi8(16)), kept)));
+        return length;
+    }
+#endif
 
     // A writer for the next line: at the fill point when the longest encoding fits there.
     StoredTextWriter start_line() {

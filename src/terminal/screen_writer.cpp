@@ -705,19 +705,47 @@ std::string_view ScreenWriter::cursor_move(const std::optional<CursorPosition>& 
         else consider(at(home_right_, to.column));
     } else {
         const int distance = to.row - from->row;
-        const std::string& vertical = distance > 0 ? at(down_, distance) : at(up_, -distance);
-        if (from->column == to.column) {
-            consider(vertical);
-        } else if (!vertical.empty() && vertical.size() < best->size()) {
-            // Up or down, then to the column in that row: often shorter than an address.
-            const std::string* across = to.column == 0 && !codes_.cr.empty() ? &codes_.cr : &at(column_, to.column);
-            const int sideways = to.column - from->column;
-            const std::string& step = sideways > 0 ? at(right_, sideways) : at(left_, -sideways);
-            if (!step.empty() && (across->empty() || step.size() < across->size())) across = &step;
-            if (!across->empty() && vertical.size() + across->size() < best->size()) {
-                combined_ = vertical + *across;
-                best = &combined_;
+        // Up or down, then to the column in that row: often shorter than an address. One row
+        // has a string of its own, shorter than the counted one; the one down is a line feed on
+        // many terminals, which may return to the first column as well, so only a move to an
+        // absolute column follows it.
+        struct Vertical {
+            const std::string* bytes;
+            bool keeps_column;
+        };
+        const std::array<Vertical, 2> verticals = {{
+            {distance > 0 ? &at(down_, distance) : &at(up_, -distance), true},
+            {distance == 1 ? &codes_.cud1 : distance == -1 ? &codes_.cuu1 : &none, distance == -1},
+        }};
+        const std::string* absolute = to.column == 0 && !codes_.cr.empty() ? &codes_.cr : &at(column_, to.column);
+        if (to.column != 0) {
+            const std::string& home_right = at(home_right_, to.column);
+            if (!home_right.empty() && (absolute->empty() || home_right.size() < absolute->size())) absolute = &home_right;
+        }
+        const int sideways = to.column - from->column;
+        const std::string& step = sideways > 0 ? at(right_, sideways) : at(left_, -sideways);
+        const std::string* up_or_down = nullptr;
+        const std::string* across = nullptr;
+        std::size_t shortest = best->size();
+        for (const auto& vertical : verticals) {
+            if (vertical.bytes->empty()) continue;
+            if (vertical.keeps_column && sideways == 0) {
+                consider(*vertical.bytes);
+                shortest = std::min(shortest, best->size());
+                continue;
             }
+            const std::string* then = absolute;
+            if (vertical.keeps_column && !step.empty() && (then->empty() || step.size() < then->size())) then = &step;
+            if (then->empty()) continue;
+            if (vertical.bytes->size() + then->size() < shortest) {
+                shortest = vertical.bytes->size() + then->size();
+                up_or_down = vertical.bytes;
+                across = then;
+            }
+        }
+        if (up_or_down != nullptr && shortest < best->size()) {
+            combined_ = *up_or_down + *across;
+            best = &combined_;
         }
     }
     return *best;

@@ -82,6 +82,8 @@ Capabilities terminfo_capabilities() {
     c.cuu = string_capability("cuu");
     c.cud = string_capability("cud");
     c.cub1 = string_capability("cub1");
+    c.cuu1 = string_capability("cuu1");
+    c.cud1 = string_capability("cud1");
     c.cr = string_capability("cr");
     c.sc = string_capability("sc");
     c.rc = string_capability("rc");

@@ -48,6 +48,8 @@ struct Capabilities {
     std::string cuu;     // cursor up (count)
     std::string cud;     // cursor down (count)
     std::string cub1;    // cursor left by one
+    std::string cuu1;    // cursor up by one
+    std::string cud1;    // cursor down by one (a line feed on many terminals: it may return to the first column too)
     std::string cr;      // cursor to the start of its row
     std::string sc;      // save the cursor
     std::string rc;      // restore the saved cursor

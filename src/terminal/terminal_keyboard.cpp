@@ -1,6 +1,7 @@
 #include "terminal/terminal_keyboard.hpp"
 
 #include <poll.h>
+#include <sys/epoll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -77,6 +78,32 @@ void TerminalKeyboard::decode_bytes(Input input) {
     }
 }
 
+TerminalKeyboard::WaitSet::~WaitSet() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+// The terminal's input is event 0, the resize signal 1, the end pipe 2; a descriptor that
+// cannot be watched this way (a plain file as input) leaves the waiting to poll.
+int TerminalKeyboard::WaitSet::open(int input_fd, int resize_fd, int end_fd) {
+    if (tried_) return fd_;
+    tried_ = true;
+    fd_ = ::epoll_create1(EPOLL_CLOEXEC);
+    if (fd_ < 0) return -1;
+    const std::array<int, 3> fds = {input_fd, resize_fd, end_fd};
+    for (std::uint32_t i = 0; i < fds.size(); ++i) {
+        if (fds[i] < 0) continue;
+        epoll_event event{};
+        event.events = EPOLLIN;
+        event.data.u32 = i;
+        if (::epoll_ctl(fd_, EPOLL_CTL_ADD, fds[i], &event) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+            return -1;
+        }
+    }
+    return fd_;
+}
+
 void TerminalKeyboard::take_input(int timeout_ms) {
     using namespace std::chrono;
     int wait = timeout_ms;
@@ -87,16 +114,31 @@ void TerminalKeyboard::take_input(int timeout_ms) {
         const int until_pause = static_cast<int>(std::max<long long>(left, 0));
         wait = wait < 0 ? until_pause : std::min(wait, until_pause);
     }
-    std::array<pollfd, 3> watched = {
-        {{terminal_.input_fd(), POLLIN, 0}, {terminal_.resize_fd(), POLLIN, 0}, {terminal_.end_fd(), POLLIN, 0}}};
-    const int ready = ::poll(watched.data(), watched.size(), wait);
+    bool input_ready = false;
+    bool resize_ready = false;
+    int ready;
+    if (const int set = wait_set_.open(terminal_.input_fd(), terminal_.resize_fd(), terminal_.end_fd()); set >= 0) {
+        std::array<epoll_event, 3> events;
+        ready = ::epoll_wait(set, events.data(), static_cast<int>(events.size()), wait);
+        for (int i = 0; i < ready; ++i) {
+            const auto& event = events[static_cast<std::size_t>(i)];
+            if (event.data.u32 == 0 && (event.events & (EPOLLIN | EPOLLHUP | EPOLLERR))) input_ready = true;
+            if (event.data.u32 == 1 && (event.events & EPOLLIN)) resize_ready = true;
+        }
+    } else {
+        std::array<pollfd, 3> watched = {
+            {{terminal_.input_fd(), POLLIN, 0}, {terminal_.resize_fd(), POLLIN, 0}, {terminal_.end_fd(), POLLIN, 0}}};
+        ready = ::poll(watched.data(), watched.size(), wait);
+        input_ready = ready > 0 && (watched[0].revents & (POLLIN | POLLHUP | POLLERR));
+        resize_ready = ready > 0 && (watched[1].revents & POLLIN);
+    }
     if (ready < 0 && errno != EINTR) return;
     if (terminal_.end_signal() != 0) {
         ended_ = true;
         return;
     }
-    if (ready > 0 && (watched[1].revents & POLLIN)) terminal_.take_resize();
-    if (ready > 0 && (watched[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+    if (resize_ready) terminal_.take_resize();
+    if (input_ready) {
         std::array<std::uint8_t, 4096> chunk;
         const auto n = ::read(terminal_.input_fd(), chunk.data(), chunk.size());
         if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {

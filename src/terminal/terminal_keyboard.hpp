@@ -44,7 +44,22 @@ private:
     // Waits until the queue holds something.
     void wait_for_input(platform::KeyService service);
 
+    // The descriptors take_input waits on, registered once in an epoll set: a wait then costs
+    // the kernel far less than a poll of each of them. Without the set (-1) it polls them.
+    class WaitSet {
+    public:
+        WaitSet() = default;
+        WaitSet(const WaitSet&) = delete;
+        WaitSet& operator=(const WaitSet&) = delete;
+        ~WaitSet();
+        int open(int input_fd, int resize_fd, int end_fd);  // the set's descriptor, or -1
+    private:
+        int fd_ = -1;
+        bool tried_ = false;
+    };
+
     Terminal& terminal_;
+    WaitSet wait_set_;
     std::deque<platform::InputEvent> queue_;
     std::vector<std::uint8_t> bytes_;  // received, not yet a whole key
     std::chrono::steady_clock::time_point last_byte_{};

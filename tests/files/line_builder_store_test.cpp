@@ -151,5 +151,32 @@ TEST_F(BuilderAgainstStoreNewLine, ShortLinesOnly) {
     expect_same_store(text, 1538u + 2 * 4064u + 1000u);
 }
 
+// Short lines of every shape tabs and blanks give them, as C-like text has: tabs before, among
+// and after the words, blank runs (some beside tabs, some trailing), lines of tabs alone, more
+// tabs than one run byte holds; up to about 70 bytes, so that some pass the 64 bytes the
+// builder looks at in one go.
+std::string tab_and_blank_lines(std::uint32_t seed, int count) {
+    const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFFFF; };
+    static const std::string pieces[] = {"\t", "\t", "\t\t", " ", " ", "  ", "       ", "ab", "count;", "x", "/* see */",
+                                         "int", std::string(17, '\t'), std::string(16, ' ') + "\t"};
+    std::string text;
+    for (int n = 0; n < count; ++n) {
+        const std::size_t length = next() % 70;
+        std::string line;
+        while (line.size() < length) line += pieces[next() % std::size(pieces)];
+        text += line + (next() % 4 == 0 ? "\n" : "\r\n");
+    }
+    return text;
+}
+
+TEST_F(BuilderAgainstStoreNewLine, ShortLinesOfTabsAndBlankRuns) {
+    for (const std::uint32_t seed : {11u, 12u, 13u}) {
+        SCOPED_TRACE(seed);
+        const std::string text = tab_and_blank_lines(seed, 20000);
+        expect_same_store(text, MachineOptions{}.memory);
+        expect_same_store(text, MachineOptions{}.memory, 30);  // many of them cut
+    }
+}
+
 }  // namespace
 }  // namespace talvek::test

@@ -121,6 +121,10 @@ TEST_F(ScreenWriterTest, TheCursorTakesTheShortestMove) {
         {{5, 34}, "\x1b[3D"},        // left
         {{9, 34}, "\x1b[4B"},        // down in the same column
         {{2, 34}, "\x1b[7A"},        // up
+        {{1, 34}, "\x1b[A"},         // up by one
+        {{2, 10}, "\n\x1b[11G"},     // down by one, then to a column: the line feed may return
+        {{3, 0}, "\n\r"},            // ... to the first column, so an absolute move follows it
+        {{2, 0}, "\x1b[A"},          // up by one keeps the column
         {{20, 5}, "\x1b[21;6H"},     // anywhere else
         {{20, 5}, ""},               // already there
     };

@@ -16,6 +16,8 @@ inline codes::Capabilities xterm_256color() {
     c.cuu = "\x1b[%p1%dA";
     c.cud = "\x1b[%p1%dB";
     c.cub1 = "\b";
+    c.cuu1 = "\x1b[A";
+    c.cud1 = "\n";
     c.cr = "\r";
     c.sc = "\x1b" "7";
     c.rc = "\x1b" "8";
