@@ -9,6 +9,7 @@
 #include "console/console.hpp"
 #include "console/display.hpp"
 #include "console/messages.hpp"
+#include "console/status_row.hpp"
 #include "editing/adding.hpp"
 #include "editing/checks.hpp"
 #include "editing/key_tables.hpp"
@@ -102,8 +103,7 @@ Outcome insert_key(Editor& editor, KeyWord) {
     if (editor.console.insert_mode) {
         normal_cursor_shape(editor);  // effective only while insert mode is still on
         editor.console.insert_mode = false;
-        for (int column = 60; column <= 62; ++column)
-            editor.machine.video.put(message_row, column, ' ', editor.settings.highlight_colour);
+        clear_status_field(editor, status_row::insert);
     } else {
         editor.console.insert_mode = true;
         show_insert_indicator(editor);
@@ -379,9 +379,7 @@ DispatchResult hand_back(HandBack code, KeyWord key) {
 
 void show_insert_indicator(Editor& editor) {
     if (!editor.console.insert_mode) return;
-    static constexpr std::array<std::uint8_t, 3> ins{'I', 'N', 'S'};
-    for (int i = 0; i < 3; ++i)
-        editor.machine.video.put(message_row, 60 + i, ins[static_cast<std::size_t>(i)], editor.settings.highlight_colour);
+    draw_status_field(editor, status_row::insert, "INS");
     insert_cursor_shape(editor);
 }
 
@@ -395,8 +393,7 @@ void acknowledge_key(Editor& editor) {
                 editor.machine.video.put(found.row, found.column + i,
                                          editor.machine.video.character(found.row, found.column + i),
                                          editor.settings.normal_colour);
-            for (int column = 12; column <= 14; ++column)
-                editor.machine.video.put(message_row, column, ' ', editor.settings.highlight_colour);
+            clear_status_field(editor, status_row::hint);
             found = {};
         }
     }
