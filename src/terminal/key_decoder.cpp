@@ -416,20 +416,6 @@ DecodeResult utf8_character(std::span<const std::uint8_t> bytes, Input input) {
 
 platform::KeyWord typed_key(std::uint8_t character) { return key_word(scan_of(character), character); }
 
-std::optional<platform::KeyWord> standard_key(platform::KeyWord key) {
-    const auto scan = platform::key_scan(key);
-    if (scan > 0x84) {
-        // F11, F12, the Ctrl forms of Up and Down and the grey keypad keys: unknown to the old
-        // keyboard, except the keypad's Enter and "/", which it gives as their main-key twins.
-        if (key == 0xE00D) return KeyWord{0x1C0D};
-        if (key == 0xE00A) return KeyWord{0x1C0A};
-        if (key == 0xE02F) return KeyWord{0x352F};
-        return std::nullopt;
-    }
-    if (platform::key_char(key) == 0xE0 && scan != 0) return key_word(scan, 0);
-    return key;
-}
-
 DecodeResult decode_key(std::span<const std::uint8_t> bytes, Input input) {
     if (bytes.empty()) return need_more();
     const auto first = bytes[0];
