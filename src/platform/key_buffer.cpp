@@ -67,9 +67,11 @@ std::optional<KeyWord> KeyBuffer::take_key(KeyService service) {
     for (;;) {
         drop_unknown(service);
         if (queue_.empty()) return std::nullopt;
-        InputEvent event = std::move(queue_.front());
+        // After dropping the unknown keys, a key word at the front is one the service reports.
+        const auto* key = std::get_if<KeyWord>(&queue_.front());
+        const std::optional<KeyWord> word = key != nullptr ? as_service_reports(*key, service) : std::nullopt;
         queue_.pop_front();
-        if (const auto* key = std::get_if<KeyWord>(&event)) return as_service_reports(*key, service);
+        if (word) return word;
     }
 }
 

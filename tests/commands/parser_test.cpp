@@ -60,7 +60,6 @@ protected:
         std::string text(editor.command.text.begin(), editor.command.text.end());
         return text.substr(0, static_cast<std::size_t>(editor.command.end));
     }
-    std::string message_area() const { return headless.text(24, 20, 40); }
     std::string mode_name() const { return headless.text(24, 0, 8); }
     const MarkedRange& range() const { return editor.window.range; }
 
@@ -92,7 +91,7 @@ TEST_P(Commands, AreCheckedInOrderWithTheCursorOnTheOffendingCharacter) {
         EXPECT_EQ(headless.alarms(), alarms_before);
     } else {
         EXPECT_TRUE(editor.flags.has(Flag::MESSAGE_SHOWN));
-        EXPECT_NE(message_area().find(c.message), std::string::npos) << message_area();
+        EXPECT_NE(message_area(headless).find(c.message), std::string::npos) << message_area(headless);
         EXPECT_EQ(headless.alarms(), alarms_before + 1);  // every refusal is an error record
         EXPECT_EQ(field(), std::string(c.text).substr(std::string(c.text).find_first_not_of(' ')));
     }
@@ -197,15 +196,15 @@ TEST_F(Parser, CommandsThatNeedTextAreRefusedOnAnEmptyText) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(submit(text));
         EXPECT_EQ(editor.command.cursor, 0);
-        EXPECT_NE(message_area().find("No lines in the text"), std::string::npos);
+        EXPECT_NE(message_area(headless).find("No lines in the text"), std::string::npos);
     }
     // Trailing text is checked before the text.
     EXPECT_FALSE(submit("t x"));
     EXPECT_EQ(editor.command.cursor, 2);
-    EXPECT_NE(message_area().find(trailing), std::string::npos);
+    EXPECT_NE(message_area(headless).find(trailing), std::string::npos);
     // The page eject needs no text.
     EXPECT_FALSE(submit("pf1"));
-    EXPECT_EQ(message_area().find("No lines in the text"), std::string::npos);
+    EXPECT_EQ(message_area(headless).find("No lines in the text"), std::string::npos);
     EXPECT_EQ(headless.print_jobs(0), std::vector<std::string>{"\f"});
 }
 
@@ -215,11 +214,11 @@ TEST_F(Parser, InRawViewOnlyTheFindsAreAllowed) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(submit(text));
         EXPECT_EQ(editor.command.cursor, 0);
-        EXPECT_NE(message_area().find("Raw view"), std::string::npos);
+        EXPECT_NE(message_area(headless).find("Raw view"), std::string::npos);
     }
     EXPECT_FALSE(submit("f abc def"));  // a replacement string is refused after the search string
     EXPECT_EQ(editor.command.cursor, 6);
-    EXPECT_NE(message_area().find("Raw view"), std::string::npos);
+    EXPECT_NE(message_area(headless).find("Raw view"), std::string::npos);
     EXPECT_TRUE(submit("fi abc"));
     EXPECT_EQ(editor.file.command_code, 7);
 }
@@ -325,7 +324,7 @@ TEST_F(Parser, TheFindForARangeWithoutASearchStringSaysSoAndKeepsTheRange) {
     ASSERT_TRUE(submit("d", Submit::f9));
     run_range_find(editor);
     EXPECT_FALSE(editor.flags.has(Flag::FIND_HIGHLIGHT));
-    EXPECT_NE(message_area().find("No search text"), std::string::npos) << message_area();
+    EXPECT_NE(message_area(headless).find("No search text"), std::string::npos) << message_area(headless);
     EXPECT_EQ(range().anchor, 5);
     EXPECT_EQ(field(), "d");
 }
@@ -338,7 +337,7 @@ TEST_F(Parser, DispatchingDeleteRemovesTheMarkedLinesAndClearsTheField) {
     EXPECT_EQ(editor.store.total_lines(), 28);
     EXPECT_EQ(editor.window.current_line, 5);
     EXPECT_EQ(field(), "");
-    EXPECT_NE(message_area().find("Lines deleted: 2"), std::string::npos) << message_area();
+    EXPECT_NE(message_area(headless).find("Lines deleted: 2"), std::string::npos) << message_area(headless);
 }
 
 }  // namespace
@@ -360,7 +359,6 @@ protected:
         machine.type(text);
         machine.press(test::key::enter);
     }
-    std::string message_area() const { return machine.text(24, 20, 40); }
     test::HeadlessMachine machine;
 };
 
@@ -390,18 +388,18 @@ TEST_F(CommandScreen, MarkingFollowsTheDownKeyWhileTheCursorStaysInTheField) {
 TEST_F(CommandScreen, ARefusalKeepsTheTextAndPutsTheCursorOnTheOffendingCharacter) {
     const int alarms = machine.alarms();
     enter_command("12 x");
-    EXPECT_NE(message_area().find("Unexpected text after command"), std::string::npos);
+    EXPECT_NE(message_area(machine).find("Unexpected text after command"), std::string::npos);
     EXPECT_EQ(machine.text(1, 9, 4), "12 x");
     EXPECT_EQ(machine.cursor().column, 9 + 3);
     EXPECT_EQ(machine.alarms(), alarms + 1);
     // The next key blanks the message.
     machine.press(test::key::left);
-    EXPECT_EQ(message_area(), std::string(40, ' '));
+    EXPECT_EQ(message_area(machine), std::string(40, ' '));
 }
 
 TEST_F(CommandScreen, DWithoutAMarkedRangeDeletesTheCurrentLineAndClearsTheField) {
     enter_command("d");
-    EXPECT_NE(message_area().find("Lines deleted: 1"), std::string::npos);
+    EXPECT_NE(message_area(machine).find("Lines deleted: 1"), std::string::npos);
     EXPECT_EQ(machine.text(0, 62, 18), "TOTAL LINES: 39   ");
     EXPECT_EQ(machine.text(2, 7, 6), "line 2");
     EXPECT_EQ(machine.text(1, 9, 1), " ");

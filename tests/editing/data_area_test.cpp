@@ -156,7 +156,6 @@ protected:
     // The text of a data row, from the first text column to the end of the row.
     std::string text_row(int row) { return machine.text(row, editor.window.first_text_column, 20); }
     int column_shown() { return editor.window.cursor_column + editor.window.horizontal_offset; }
-    std::string message_area() { return machine.text(message_row, 20, 40); }
     std::string message_text(Message message) {
         test::HeadlessMachine other;
         Editor shown{other.machine()};
@@ -243,12 +242,12 @@ TEST_F(EditingDataArea, InsertIntoAFullLineIsRefusedWithTheAlarm) {
     const int alarms = machine.alarms();
     type("x");
     EXPECT_EQ(machine.alarms(), alarms + 1);
-    EXPECT_EQ(message_area(), message_text(Message::line_full));
+    EXPECT_EQ(message_area(machine), message_text(Message::line_full));
     EXPECT_EQ(column_shown(), 1);
     EXPECT_FALSE(editor.flags.has(Flag::LINE_CHANGED));
     editor.console.insert_mode = false;
     type("x");
-    EXPECT_EQ(message_area(), std::string(40, ' '));
+    EXPECT_EQ(message_area(machine), std::string(40, ' '));
     keys({key::esc});
     EXPECT_EQ(stored(1), "x" + std::string(1023, 'a'));
 }
@@ -262,7 +261,7 @@ TEST_F(EditingDataArea, TypingOnTheLastColumnStoresAndStays) {
     const int alarms = machine.alarms();
     type("z");
     EXPECT_EQ(column_shown(), 1024);
-    EXPECT_EQ(message_area(), message_text(Message::right_limit));
+    EXPECT_EQ(message_area(machine), message_text(Message::right_limit));
     EXPECT_EQ(machine.alarms(), alarms);
     keys({key::esc});
     EXPECT_EQ(stored(1), std::string(1023, ' ') + "z");
@@ -317,9 +316,9 @@ TEST_F(EditingDataArea, UnassignedKeyShowsItsMessageWithTheAlarm) {
     const int alarms = machine.alarms();
     keys({key::f11});
     EXPECT_EQ(machine.alarms(), alarms + 1);
-    EXPECT_EQ(message_area(), message_text(Message::unassigned_key));
+    EXPECT_EQ(message_area(machine), message_text(Message::unassigned_key));
     keys({key::left});
-    EXPECT_EQ(message_area(), std::string(40, ' '));
+    EXPECT_EQ(message_area(machine), std::string(40, ' '));
 }
 
 TEST_F(EditingDataArea, VerticalMovesKeepTheColumn) {
@@ -357,7 +356,7 @@ TEST_P(EditingMoves, EndsWhereExpected) {
     EXPECT_EQ(editor.window.horizontal_offset, c.offset);
     EXPECT_EQ(editor.window.cursor_row, 2 + c.current - c.top);
     EXPECT_EQ(machine.cursor(), (platform::CursorPosition{2 + c.current - c.top, 6 + c.column}));
-    EXPECT_EQ(message_area(), c.message ? message_text(*c.message) : std::string(40, ' '));
+    EXPECT_EQ(message_area(machine), c.message ? message_text(*c.message) : std::string(40, ' '));
     EXPECT_EQ(machine.alarms(), alarms) << "movement messages are silent";
     // The rows show the window: the top line's text on row 2, the current line's on its row.
     EXPECT_EQ(machine.text(2, 0, 6).substr(0, std::to_string(c.top).size()), std::to_string(c.top));
@@ -404,7 +403,7 @@ TEST_F(EditingDataArea, LeftOnColumnOneWithAnOffsetScrollsTheView) {
     EXPECT_EQ(editor.window.cursor_column, 1);
     keys({key::left, key::left, key::left, key::left, key::left});
     EXPECT_EQ(column_shown(), 1);
-    EXPECT_EQ(message_area(), std::string(40, ' '));
+    EXPECT_EQ(message_area(machine), std::string(40, ' '));
 }
 
 TEST_F(EditingDataArea, EndWithAnOffsetKeepsTheOffset) {
@@ -427,7 +426,7 @@ TEST_F(EditingDataArea, TabWalksWordsAndSkipsEmptyLines) {
     EXPECT_EQ(column_shown(), 1);
     keys({key::tab});  // the last line
     EXPECT_EQ(editor.window.current_line, 4);
-    EXPECT_EQ(message_area(), message_text(Message::end_of_data));
+    EXPECT_EQ(message_area(machine), message_text(Message::end_of_data));
 }
 
 TEST_F(EditingDataArea, ShiftTabGoesToWordStartsAndBackOverLines) {
@@ -441,7 +440,7 @@ TEST_F(EditingDataArea, ShiftTabGoesToWordStartsAndBackOverLines) {
     EXPECT_EQ(column_shown(), 7);
     keys({key::home, key::shift_tab});
     EXPECT_EQ(editor.window.current_line, 1);
-    EXPECT_EQ(message_area(), message_text(Message::top_of_data));
+    EXPECT_EQ(message_area(machine), message_text(Message::top_of_data));
 }
 
 TEST_F(EditingDataArea, WhileAddingTabAndShiftTabStepThroughTheTabStops) {

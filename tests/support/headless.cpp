@@ -387,4 +387,6 @@ void HeadlessMachine::fail_printer_after(int port, std::size_t bytes) {
     p.accepted = 0;
 }
 
+std::string message_area(const HeadlessMachine& machine) { return machine.text(24, 20, 40); }
+
 }  // namespace talvek::test
