@@ -11,6 +11,7 @@
 #include "console/messages.hpp"
 #include "files/print.hpp"
 #include "startup/editor.hpp"
+#include "platform/scan_codes.hpp"
 
 namespace talvek {
 namespace {
@@ -19,7 +20,6 @@ namespace {
 // Operations that the commands start and that are built elsewhere. Each is reached through one
 // function here, so that wiring an operation in touches one place.
 
-constexpr std::uint8_t shift_f9_scan = 0x5C;
 
 // d: the lines are deleted, the field cleared and the count shown.
 void run_delete_range(Editor& editor) {
@@ -49,11 +49,10 @@ void show_range_result(Editor& editor, const LineOperationResult& result) {
     }
 }
 
-constexpr std::uint8_t keypad_enter_scan = 0xE0;
 
 void run_move_range(Editor& editor) { show_range_result(editor, move_range(editor)); }
 void run_copy_range(Editor& editor) {
-    const CopyKey key = editor.command.submitting_scan == keypad_enter_scan ? CopyKey::keypad_enter : CopyKey::other;
+    const CopyKey key = editor.command.submitting_scan == platform::scan::keypad_enter ? CopyKey::keypad_enter : CopyKey::other;
     show_range_result(editor, copy_range(editor, key));
 }
 
@@ -77,7 +76,7 @@ void run_find(Editor& editor) {
 }
 // The find for a range command submitted with F9 (forward) or Shift+F9 (backward).
 void run_find_extending_range(Editor& editor) {
-    find_extending_range(editor, editor.command.submitting_scan == shift_f9_scan);
+    find_extending_range(editor, editor.command.submitting_scan == platform::scan::shift_f9);
 }
 
 // i and ia: `name` is empty when the file is to be chosen from the file selection list, which

@@ -12,6 +12,7 @@
 #include "editing/key_tables.hpp"
 #include "editing/movement.hpp"
 #include "startup/editor.hpp"
+#include "platform/scan_codes.hpp"
 
 namespace talvek {
 
@@ -21,7 +22,6 @@ namespace {
 using editing::HandBack;
 using platform::KeyWord;
 
-constexpr std::uint8_t enter_character = 0x0D;
 constexpr int find_forward_code = 7;
 constexpr int find_backward_code = 9;
 constexpr int next_changed_code = 6;
@@ -292,7 +292,7 @@ KeyWord command_field_input(Editor& editor) {
         } else {
             if (!file_open(editor)) return result.key;
             editor.command.submitting_scan = platform::key_scan(result.key);
-            if (platform::key_char(result.key) == enter_character) {
+            if (platform::key_char(result.key) == platform::key_character::enter) {
                 step = Step::execute;
             } else {
                 drop_marked_range(editor);

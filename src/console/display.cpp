@@ -74,7 +74,7 @@ void working_characters(const Editor& editor, std::span<std::uint8_t, widest_win
     const auto& chars = editor.working.chars;
     for (std::size_t i = 0; i < window.size(); ++i) {
         const std::size_t column = static_cast<std::size_t>(editor.window.horizontal_offset) + i;
-        window[i] = column < max_line_length ? chars[column] : ' ';
+        window[i] = column < longest_text_line ? chars[column] : ' ';
     }
 }
 

@@ -15,6 +15,7 @@
 #include "editing/line_text.hpp"
 #include "editing/movement.hpp"
 #include "startup/editor.hpp"
+#include "platform/scan_codes.hpp"
 
 namespace talvek {
 namespace {
@@ -22,7 +23,6 @@ namespace {
 using editing::HandBack;
 using platform::KeyWord;
 
-constexpr std::uint8_t esc_character = 0x1B;
 
 // Where the loop goes on after a key.
 enum class Step : std::uint8_t {
@@ -61,7 +61,7 @@ std::optional<Step> leave_line(Editor& editor, bool esc) {
 }
 
 Step control_key(Editor& editor, KeyWord key) {
-    const bool esc = platform::key_char(key) == esc_character;
+    const bool esc = platform::key_char(key) == platform::key_character::esc;
     if (esc) editor.flags.set(Flag::LEAVE_LINE);
     if (auto step = leave_line(editor, esc)) return *step;
     if (move_vertically(editor, editing::one_line_down) == editing::VerticalOutcome::end_of_data) return Step::read;

@@ -23,6 +23,7 @@
 #include "tools/calculator.hpp"
 #include "tools/help.hpp"
 #include "tools/system_info.hpp"
+#include "platform/scan_codes.hpp"
 
 namespace talvek {
 namespace {
@@ -31,10 +32,7 @@ using editing::Action;
 using editing::HandBack;
 using platform::KeyWord;
 
-constexpr std::uint8_t esc_character = 0x1B;
-constexpr KeyWord esc_key = platform::key_word(0x01, esc_character);
-constexpr std::uint8_t backspace_character = 0x08;
-constexpr std::uint8_t tab_character = 0x09;
+constexpr KeyWord esc_key = platform::key_word(0x01, platform::key_character::esc);
 constexpr std::uint8_t form_feed = 0x0C;
 constexpr int end_confirm_by_f8 = 0;
 constexpr int end_confirm_by_shift_f8 = 1;
@@ -424,14 +422,14 @@ DispatchResult dispatch_key(Editor& editor) {
                 type_key(editor, character);
                 continue;
             }
-            if (character == backspace_character) {
+            if (character == platform::key_character::backspace) {
                 if (in_data_area(editor))
                     backspace_in_line(editor);
                 else
                     field_backspace(editor);
                 continue;
             }
-            if (character == tab_character) return hand_back(HandBack::tab, key);
+            if (character == platform::key_character::tab) return hand_back(HandBack::tab, key);
             return {DispatchKind::control, key, 0};
         }
 

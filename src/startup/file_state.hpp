@@ -6,6 +6,7 @@
 
 #include "console/messages.hpp"
 #include "platform/keyboard.hpp"
+#include "text/stored_form.hpp"
 
 namespace talvek {
 
@@ -33,7 +34,7 @@ struct FileState {
     int command_code = 0;
     // The record that the next file prompt or the end of loading shows.
     std::optional<Message> pending_message;
-    int max_line_length = 1024;
+    int max_line_length = longest_text_line;  // a raw view has shorter lines
     FileStatistics statistics{};
     int end_confirm_owner = 0;  // 0 F8, 1 Shift+F8
     bool backup_made = false;

@@ -12,12 +12,11 @@
 #include "files/load.hpp"
 #include "startup/editor.hpp"
 #include "startup/startup.hpp"
+#include "platform/scan_codes.hpp"
 
 namespace talvek {
 namespace {
 
-constexpr std::uint8_t esc_character = 0x1B;
-constexpr std::uint8_t f8_scan = 0x42;
 
 
 void reset_file_state(Editor& editor) {
@@ -55,7 +54,7 @@ void show_loading_screen(Editor& editor) {
     draw_command_field(editor);
     hide_cursor(editor);
     editor.flags.clear_all();
-    editor.file.max_line_length = max_line_length;
+    editor.file.max_line_length = longest_text_line;
 }
 
 // The name typed in the command field is loaded as a new text (its lines carry no change mark).
@@ -111,7 +110,7 @@ void start_editing(Editor& editor) {
             show_file_prompt(editor);
             editor.command.cursor = 0;
             const auto key = command_field_input(editor);
-            if (platform::key_char(key) == esc_character) exit_program(editor);
+            if (platform::key_char(key) == platform::key_character::esc) exit_program(editor);
             left_trim_command_field(editor);
         }
         show_loading_screen(editor);
@@ -125,7 +124,7 @@ namespace {
 
 bool f8_waiting(Editor& editor) {
     const auto waiting = key_waiting(editor);
-    return waiting && platform::key_scan(*waiting) == f8_scan && platform::key_char(*waiting) == 0;
+    return waiting && platform::key_scan(*waiting) == platform::scan::f8 && platform::key_char(*waiting) == 0;
 }
 
 // What the main loop does next after a turn of the command field.

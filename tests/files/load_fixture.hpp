@@ -33,7 +33,7 @@ public:
     bool load(std::string_view name, LoadForm form = LoadForm::opening) {
         if (form == LoadForm::opening) {
             editor->flags.clear_all();
-            editor->file.max_line_length = 1024;
+            editor->file.max_line_length = longest_text_line;
         }
         set_name_to_load(*editor, name);
         return load_file(*editor, form);
