@@ -99,21 +99,22 @@ Step tab_back_code(Editor& editor, KeyWord key) {
 
 Step back_tab_code(Editor&, KeyWord) { return Step::ignore; }
 
-using HandBackHandler = Step (*)(Editor&, KeyWord);
-
-// The command field's hand-back table, indexed by hand-back code / 2.
-constexpr std::array<HandBackHandler, 10> field_hand_back_table{{
-    home_back,            // 0x00 Home
-    last_position_back,   // 0x02 Ctrl+Right, Ctrl+End
-    first_position_back,  // 0x04 Ctrl+Left, Ctrl+Home
-    vertical_back,        // 0x06 Up, Down, PgUp, PgDn, Ctrl+PgUp, Ctrl+PgDn
-    count_message_back,   // 0x08 F4 deleted the last line
-    structure_back,       // 0x0A F6, Shift+F6, F7, Shift+F7
-    end_back,             // 0x0C End
-    search_back,          // 0x0E F9, Shift+F9
-    tab_back_code,        // 0x10 Tab
-    back_tab_code,        // 0x12 Shift+Tab
-}};
+// What each key handed back by the dispatcher does in the command field.
+Step run_hand_back(Editor& editor, HandBack code, KeyWord key) {
+    switch (code) {
+        case HandBack::home: return home_back(editor, key);
+        case HandBack::last_column: return last_position_back(editor, key);
+        case HandBack::first_column: return first_position_back(editor, key);
+        case HandBack::vertical: return vertical_back(editor, key);
+        case HandBack::last_line_deleted: return count_message_back(editor, key);
+        case HandBack::structure: return structure_back(editor, key);
+        case HandBack::end: return end_back(editor, key);
+        case HandBack::search_again: return search_back(editor, key);
+        case HandBack::tab: return tab_back_code(editor, key);
+        case HandBack::back_tab: return back_tab_code(editor, key);
+    }
+    return Step::ignore;
+}
 
 // --- the mouse ---
 
@@ -288,7 +289,7 @@ KeyWord command_field_input(Editor& editor) {
         if (result.kind == DispatchKind::mouse) {
             step = mouse_in_field(editor, result.mouse);
         } else if (result.kind == DispatchKind::hand_back) {
-            step = field_hand_back_table[result.hand_back / 2](editor, result.key);
+            step = run_hand_back(editor, result.hand_back, result.key);
         } else {
             if (!file_open(editor)) return result.key;
             editor.command.submitting_scan = platform::key_scan(result.key);

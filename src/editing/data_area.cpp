@@ -215,24 +215,21 @@ Step mouse_code(Editor& editor, const platform::MouseEvent& mouse) {
     return Step::read;
 }
 
-using HandBackHandler = Step (*)(Editor&, KeyWord);
-
-// The data area's hand-back table, indexed by hand-back code / 2.
-constexpr std::array<HandBackHandler, 10> data_hand_back_table{{
-    home_code,               // 0x00 Home
-    last_column_code,        // 0x02 Ctrl+Right, Ctrl+End
-    first_column_code,       // 0x04 Ctrl+Left, Ctrl+Home
-    vertical_code,           // 0x06 Up, Down, PgUp, PgDn, Ctrl+PgUp, Ctrl+PgDn
-    last_line_deleted_code,  // 0x08 F4 deleted the last line
-    structure_code,          // 0x0A F6, Shift+F6, F7, Shift+F7
-    end_code,                // 0x0C End
-    search_code,             // 0x0E F9, Shift+F9, F10 after a change
-    tab_code,                // 0x10 Tab
-    back_tab_code,           // 0x12 Shift+Tab
-}};
-
-Step run_hand_back(Editor& editor, std::uint8_t code, KeyWord key) {
-    return data_hand_back_table[(code / 2) % data_hand_back_table.size()](editor, key);
+// What each key handed back by the dispatcher does in the data area.
+Step run_hand_back(Editor& editor, HandBack code, KeyWord key) {
+    switch (code) {
+        case HandBack::home: return home_code(editor, key);
+        case HandBack::last_column: return last_column_code(editor, key);
+        case HandBack::first_column: return first_column_code(editor, key);
+        case HandBack::vertical: return vertical_code(editor, key);
+        case HandBack::last_line_deleted: return last_line_deleted_code(editor, key);
+        case HandBack::structure: return structure_code(editor, key);
+        case HandBack::end: return end_code(editor, key);
+        case HandBack::search_again: return search_code(editor, key);
+        case HandBack::tab: return tab_code(editor, key);
+        case HandBack::back_tab: return back_tab_code(editor, key);
+    }
+    return Step::read;
 }
 
 void enter_data_area(Editor& editor) {
@@ -250,7 +247,7 @@ void edit_data_area(Editor& editor) {
     const PendingAction pending = editor.file.pending_action;
     editor.file.pending_action = PendingAction::none;
     if (pending == PendingAction::hand_back)
-        step = run_hand_back(editor, editor.file.pending_hand_back, editor.file.pending_key);
+        step = run_hand_back(editor, static_cast<HandBack>(editor.file.pending_hand_back), editor.file.pending_key);
     else if (pending == PendingAction::mouse)
         step = mouse_code(editor, editor.file.pending_mouse);
 
