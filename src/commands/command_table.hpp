@@ -11,7 +11,7 @@
 
 namespace talvek {
 
-// Command codes, kept as the current command code from acceptance until the command has run.
+// Command codes: what the parser accepted and the main loop runs.
 namespace command_code {
 inline constexpr int none = 0;
 inline constexpr int insert_after = 1;   // ia

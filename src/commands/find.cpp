@@ -388,7 +388,7 @@ bool take_find_command(Editor& editor, const CommandEntry& entry, const FindOper
 void find_forward(Editor& editor) { find(editor, false); }
 void find_backward(Editor& editor) { find(editor, true); }
 
-void find_for_command(Editor& editor) { find(editor, editor.file.command_code == command_code::find_last); }
+void find_for_command(Editor& editor, int code) { find(editor, code == command_code::find_last); }
 
 void find_extending_range(Editor& editor, bool backward) {
     editor.flags.clear(Flag::FIND_HIGHLIGHT);

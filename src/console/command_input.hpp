@@ -1,8 +1,11 @@
 #pragma once
 // The command field on row 1: its editing keys, its key loop, and what a finished input means.
 #include <cstdint>
+#include <optional>
 
 #include "console/command_field.hpp"
+#include "console/submission.hpp"
+#include "editing/data_area.hpp"
 #include "platform/keyboard.hpp"
 
 namespace talvek {
@@ -12,10 +15,24 @@ struct Editor;
 // Blanks the field (end 0, cursor 0), removes the change highlight, clears APPEND_AT_END,
 // IN_DATA_AREA, LINE_CHANGED and CHANGE_HIGHLIGHT, draws the field and blanks the mode name.
 void clear_command_field(Editor& editor);
-// The command-field loop. At the file prompt it returns with the control character that ended
-// the input; while a file is open it returns when a command is pending for the main loop, when
-// the data area is to take over, or when the file has been closed.
-platform::KeyWord command_field_input(Editor& editor);
+// What a turn of the command field hands the main loop.
+struct FieldExit {
+    enum class Kind : std::uint8_t {
+        prompt_done,      // at the file prompt: `key` ended the input (Enter, or Esc for Esc and F8)
+        file_closed,      // a closing key closed the file
+        run_command,      // `command` was accepted: the main loop runs it
+        extend_range,     // F9 or Shift+F9 submitted d, m or c: the main loop runs the range's find
+        enter_data_area,  // the data area takes over as `entry` says
+    };
+    Kind kind = Kind::prompt_done;
+    CommandToRun command{};
+    DataAreaEntry entry{};
+    platform::KeyWord key = 0;
+};
+
+// The command-field loop: reads and carries out keys until one needs the main loop. The cursor
+// starts at `start_cursor` when one is given (a click on the field from the data area).
+FieldExit command_field_input(Editor& editor, std::optional<int> start_cursor = std::nullopt);
 // Sets the end after the last non-blank character and draws the field.
 void draw_command_field(Editor& editor);
 // Moves the text left over its leading blanks, then redraws.

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "commands/find.hpp"
+#include "console/command_field.hpp"
 #include "console/current_line.hpp"
 #include "console/display.hpp"
 #include "console/messages.hpp"
@@ -44,7 +45,7 @@ Step leave_or_reenter(Editor& editor) {
 // Steps (b) to (g) of leaving the line after a control character or a vertical key. Returns the
 // step to take, or none when the caller goes on.
 std::optional<Step> leave_line(Editor& editor, bool esc) {
-    if (editor.file.file_open_marker == 0) return Step::leave;
+    if (!editor.file.file_open) return Step::leave;
     if (editor.flags.has(Flag::ADDING)) {
         // A new line that cannot be stored ends adding, and the key then acts as Esc.
         if (store_new_line_back(editor) == NewLineStore::failed) return Step::leave;
@@ -149,6 +150,12 @@ Step back_tab_code(Editor& editor, KeyWord) {
 
 // --- the mouse ---
 
+// A mouse report's step; a click on the command field also says where the field's cursor goes.
+struct MouseStep {
+    Step step = Step::read;
+    std::optional<int> field_cursor{};
+};
+
 // The wheel moves the current line by this many lines, one at a time as Up and Down do.
 constexpr int wheel_lines = 3;
 
@@ -167,12 +174,11 @@ Step wheel(Editor& editor, std::uint8_t scan_code) {
 
 // A click on the command field: the line is left as Esc leaves it, and the field takes over
 // with its cursor where the click was.
-Step click_on_field(Editor& editor, int column) {
+MouseStep click_on_field(Editor& editor, int column) {
     acknowledge_key(editor);
     editor.flags.set(Flag::LEAVE_LINE);
     const std::optional<Step> step = leave_line(editor, true);
-    editor.command.clicked_position = column - editor.file.file_open_marker;
-    return step.value_or(Step::leave);
+    return {step.value_or(Step::leave), column - command_field_column(true)};
 }
 
 // A click on a line of the data area makes it current, the line left being stored first; the
@@ -204,15 +210,15 @@ Step click_on_line(Editor& editor, int row, int column) {
     return done;
 }
 
-Step mouse_code(Editor& editor, const platform::MouseEvent& mouse) {
+MouseStep mouse_code(Editor& editor, const platform::MouseEvent& mouse) {
     switch (mouse.action) {
-        case platform::MouseAction::wheel_up: return wheel(editor, editing::scan::up);
-        case platform::MouseAction::wheel_down: return wheel(editor, editing::scan::down);
+        case platform::MouseAction::wheel_up: return {wheel(editor, editing::scan::up)};
+        case platform::MouseAction::wheel_down: return {wheel(editor, editing::scan::down)};
         case platform::MouseAction::press: break;
     }
-    if (mouse.row == 1 && mouse.column >= editor.file.file_open_marker) return click_on_field(editor, mouse.column);
-    if (mouse.row >= data_first_row && mouse.row <= data_last_row) return click_on_line(editor, mouse.row, mouse.column);
-    return Step::read;
+    if (mouse.row == 1 && mouse.column >= command_field_column(true)) return click_on_field(editor, mouse.column);
+    if (mouse.row >= data_first_row && mouse.row <= data_last_row) return {click_on_line(editor, mouse.row, mouse.column)};
+    return {Step::read};
 }
 
 // What each key handed back by the dispatcher does in the data area.
@@ -241,20 +247,20 @@ void enter_data_area(Editor& editor) {
 
 }  // namespace
 
-void edit_data_area(Editor& editor) {
+DataAreaExit edit_data_area(Editor& editor, const DataAreaEntry& entry) {
     enter_data_area(editor);
-    Step step = Step::position;
-    const PendingAction pending = editor.file.pending_action;
-    editor.file.pending_action = PendingAction::none;
-    if (pending == PendingAction::hand_back)
-        step = run_hand_back(editor, static_cast<HandBack>(editor.file.pending_hand_back), editor.file.pending_key);
-    else if (pending == PendingAction::mouse)
-        step = mouse_code(editor, editor.file.pending_mouse);
+    MouseStep turn{Step::position};
+    if (entry.kind == DataAreaEntry::Kind::hand_back)
+        turn.step = run_hand_back(editor, entry.code, entry.key);
+    else if (entry.kind == DataAreaEntry::Kind::mouse)
+        turn = mouse_code(editor, entry.mouse);
 
     for (;;) {
-        switch (step) {
+        switch (turn.step) {
             case Step::leave:
-                return;
+                editor.flags.clear(Flag::LEAVE_LINE);
+                if (!editor.file.file_open) return {DataAreaExit::Kind::file_closed};
+                return {DataAreaExit::Kind::to_field, turn.field_cursor};
             case Step::enter:
                 enter_data_area(editor);
                 [[fallthrough]];
@@ -266,11 +272,11 @@ void edit_data_area(Editor& editor) {
         }
         const DispatchResult result = dispatch_key(editor);
         if (result.kind == DispatchKind::hand_back)
-            step = run_hand_back(editor, result.hand_back, result.key);
+            turn = {run_hand_back(editor, result.hand_back, result.key)};
         else if (result.kind == DispatchKind::mouse)
-            step = mouse_code(editor, result.mouse);
+            turn = mouse_code(editor, result.mouse);
         else
-            step = control_key(editor, result.key);
+            turn = {control_key(editor, result.key)};
     }
 }
 

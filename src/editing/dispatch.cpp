@@ -38,10 +38,10 @@ constexpr int end_confirm_by_f8 = 0;
 constexpr int end_confirm_by_shift_f8 = 1;
 
 bool in_data_area(const Editor& editor) { return editor.flags.has(Flag::IN_DATA_AREA); }
-bool at_file_prompt(const Editor& editor) { return editor.file.file_open_marker == 0; }
+bool at_file_prompt(const Editor& editor) { return !editor.file.file_open; }
 bool has_lines(const Editor& editor) { return editor.store.total_lines() > 0; }
 
-void close_file(Editor& editor) { editor.file.file_open_marker = 0; }
+void close_file(Editor& editor) { editor.file.file_open = false; }
 
 void type_key(Editor& editor, std::uint8_t character) {
     if (in_data_area(editor))
@@ -246,7 +246,6 @@ KeyOutcome delete_current_line(Editor& editor, KeyWord key) {
 KeyOutcome duplicate_current_line(Editor& editor) {
     mark_current_line(editor);
     editor.window.range.target_offset = 0;
-    editor.command.submitting_scan = 0;
     const LineOperationResult result = copy_range(editor, CopyKey::other);
     if (result.succeeded()) return KeyOutcome::pending();
     if (result.message == Message::adding_memory_limit || result.message == Message::memory_full) {

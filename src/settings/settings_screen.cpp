@@ -448,7 +448,7 @@ void open_settings(Editor& editor) {
 void apply_layout_change(Editor& editor, bool hidden_before) {
     if ((editor.settings.hide_line_numbers != 0) == hidden_before) return;
     set_text_layout(editor);
-    if (editor.file.file_open_marker == 0) return;
+    if (!editor.file.file_open) return;
     // The cursor stays on the same text column: what the narrower window cannot show goes into
     // the horizontal offset, and what the offset may not hold back into the cursor column.
     WindowState& w = editor.window;

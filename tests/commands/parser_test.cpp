@@ -21,7 +21,7 @@ protected:
         // What start-up does: shrink the program's block, then give the rest to the store.
         headless.memory().resize_program(headless.memory().program_image() + 0x11);
         editor.store.set_memory_available(73264);
-        editor.file.file_open_marker = file_open_column;
+        editor.file.file_open = true;
         set_lines(30);
         editor.window.current_line = 5;
         show_line(editor);  // the screen as it stands while a file is open
@@ -43,18 +43,16 @@ protected:
         std::copy(text.begin(), text.end(), editor.command.text.begin());
         editor.command.end = static_cast<int>(text.size());
         editor.command.cursor = editor.command.end;
-        editor.flags.clear(Flag::LEAVE_LINE);
-        editor.flags.clear(Flag::FIND_HIGHLIGHT);
-        editor.command.submitting_scan = 0x1C;
-        if (how == Submit::down) {
-            editor.flags.set(Flag::LEAVE_LINE);
-            editor.command.submitting_scan = 0x50;
-        } else if (how == Submit::f9) {
-            editor.flags.set(Flag::FIND_HIGHLIGHT);
-            editor.command.submitting_scan = 0x43;
-        }
-        return execute_command_field(editor);
+        submission = {SubmitKind::enter, 0x1C};
+        if (how == Submit::down)
+            submission = {SubmitKind::vertical, 0x50};
+        else if (how == Submit::f9)
+            submission = {SubmitKind::find, 0x43};
+        parsed = execute_command_field(editor, submission);
+        return parsed.accepted;
     }
+    // The command the main loop runs after the last submission.
+    CommandToRun accepted_command() const { return {parsed.code, submission}; }
 
     std::string field() const {
         std::string text(editor.command.text.begin(), editor.command.text.end());
@@ -65,13 +63,15 @@ protected:
 
     test::HeadlessMachine headless;
     Editor editor;
+    Submission submission{};
+    ParsedCommand parsed{};  // what the parser made of the last submission
 };
 
 struct CommandCase {
     const char* text;
     Submit how;
     bool accepted;    // success in the parser's sense
-    int code;         // the current command code afterwards
+    int code;         // the command code the parser hands back
     int cursor;       // the field's cursor position afterwards
     const char* message;  // the message on row 24 (a part of it); "" for none
 };
@@ -84,7 +84,7 @@ TEST_P(Commands, AreCheckedInOrderWithTheCursorOnTheOffendingCharacter) {
     const CommandCase& c = GetParam();
     const int alarms_before = headless.alarms();
     EXPECT_EQ(submit(c.text, c.how), c.accepted);
-    EXPECT_EQ(editor.file.command_code, c.code);
+    EXPECT_EQ(parsed.code, c.code);
     EXPECT_EQ(editor.command.cursor, c.cursor);
     if (std::string_view(c.message).empty()) {
         EXPECT_FALSE(editor.flags.has(Flag::MESSAGE_SHOWN));
@@ -167,7 +167,7 @@ TEST_F(Parser, ALineNumberGoesToTheLineAndClearsTheField) {
             EXPECT_FALSE(submit(c.text, how));
             EXPECT_EQ(editor.window.current_line, c.line);
             EXPECT_EQ(editor.command.end, 0);
-            EXPECT_EQ(editor.file.command_code, 0);
+            EXPECT_EQ(parsed.code, 0);
             EXPECT_FALSE(editor.flags.has(Flag::MESSAGE_SHOWN));
         }
     }
@@ -220,7 +220,7 @@ TEST_F(Parser, InRawViewOnlyTheFindsAreAllowed) {
     EXPECT_EQ(editor.command.cursor, 6);
     EXPECT_NE(message_area(headless).find("Raw view"), std::string::npos);
     EXPECT_TRUE(submit("fi abc"));
-    EXPECT_EQ(editor.file.command_code, 7);
+    EXPECT_EQ(parsed.code, 7);
 }
 
 TEST_F(Parser, ARangeCommandStartsMarkingAtTheCurrentLine) {
@@ -298,20 +298,20 @@ TEST_F(Parser, RefusalsOfRangeCommandsKeepTheRangeAndOtherCommandsDropIt) {
     }
 }
 
-TEST_F(Parser, F9WithAFindCommandIsTheWrongContextAndClearsTheFindFlag) {
+TEST_F(Parser, F9WithAFindCommandIsTheWrongContextAndLeavesNoFindFlag) {
     EXPECT_FALSE(submit("f abc", Submit::f9));
     EXPECT_FALSE(editor.flags.has(Flag::FIND_HIGHLIGHT));
     EXPECT_EQ(editor.command.cursor, 1);
-    // With a range command it stays set: the main loop runs the find that extends the range.
+    // With a range command the main loop runs the find that extends the range.
     EXPECT_TRUE(submit("d", Submit::f9));
-    EXPECT_TRUE(editor.flags.has(Flag::FIND_HIGHLIGHT));
+    EXPECT_TRUE(parsed.extends_range);
     EXPECT_TRUE(editor.flags.has(Flag::RANGE_MARKING));
 }
 
 TEST_F(Parser, TheFindForARangeSubmittedWithF9ExtendsTheRangeToTheNextOccurrence) {
     ASSERT_TRUE(submit("f 'line 1'"));
     ASSERT_TRUE(submit("d", Submit::f9));
-    run_range_find(editor);
+    run_range_find(editor, submission);
     EXPECT_TRUE(editor.flags.has(Flag::FIND_HIGHLIGHT));
     EXPECT_EQ(editor.window.current_line, 10);
     EXPECT_EQ(range().anchor, 5);
@@ -322,7 +322,7 @@ TEST_F(Parser, TheFindForARangeSubmittedWithF9ExtendsTheRangeToTheNextOccurrence
 
 TEST_F(Parser, TheFindForARangeWithoutASearchStringSaysSoAndKeepsTheRange) {
     ASSERT_TRUE(submit("d", Submit::f9));
-    run_range_find(editor);
+    run_range_find(editor, submission);
     EXPECT_FALSE(editor.flags.has(Flag::FIND_HIGHLIGHT));
     EXPECT_NE(message_area(headless).find("No search text"), std::string::npos) << message_area(headless);
     EXPECT_EQ(range().anchor, 5);
@@ -333,7 +333,7 @@ TEST_F(Parser, DispatchingDeleteRemovesTheMarkedLinesAndClearsTheField) {
     ASSERT_TRUE(submit("d", Submit::down));
     editor.window.range.last = 6;  // what the Down key's move makes of the range
     ASSERT_TRUE(submit("d"));
-    dispatch_command(editor);
+    dispatch_command(editor, accepted_command());
     EXPECT_EQ(editor.store.total_lines(), 28);
     EXPECT_EQ(editor.window.current_line, 5);
     EXPECT_EQ(field(), "");

@@ -18,7 +18,7 @@ protected:
         auto& memory = machine.memory();
         memory.resize_program(memory.program_image() + 0x11);
         editor.store.set_memory_available(73264);
-        editor.file.file_open_marker = 9;
+        editor.file.file_open = true;
         editor.flags.set(Flag::IN_DATA_AREA);
         // Five live lines, then two deleted ones kept for restoring: "X" (deleted from before
         // line 2) and "Y" (deleted from before line 5).

@@ -102,11 +102,10 @@ protected:
             ASSERT_EQ(editor.store.store_new_line({bytes, line.size()}, 0), StoreFailure::none);
         }
         editor.store.set_total_lines(static_cast<std::uint16_t>(lines.size()));
-        editor.file.file_open_marker = file_open_column;
+        editor.file.file_open = true;
         set_text_layout(editor);
         fetch_current_line(editor);
         show_data_area(editor);
-        editor.file.pending_action = PendingAction::enter;
     }
     void TearDown() override {
         if (loop.joinable()) {
@@ -120,7 +119,6 @@ protected:
     // for more; true when the loop has returned instead (Esc, an emptied text, a closed file).
     bool keys(std::initializer_list<KeyWord> more) {
         if (!loop.joinable()) {
-            editor.file.pending_action = PendingAction::enter;
             loop = std::thread([this] {
                 try {
                     edit_data_area(editor);
@@ -485,7 +483,7 @@ TEST_F(EditingDataArea, EscReturnsToTheCommandField) {
     EXPECT_TRUE(editor.flags.has(Flag::IN_DATA_AREA));
     EXPECT_EQ(machine.text(message_row, 0, 4), "EDIT");
     EXPECT_TRUE(keys({key::esc}));
-    EXPECT_EQ(editor.file.file_open_marker, file_open_column);
+    EXPECT_TRUE(editor.file.file_open);
 }
 
 }  // namespace
