@@ -175,6 +175,23 @@ inline constexpr std::array<KeyBinding, 38> key_bindings{{
 }};
 
 namespace detail {
+// Every binding either runs an action or hands a code back, and the keys of one action share its
+// attributes, so that the action's code alone still says how it is run.
+constexpr bool bindings_consistent() {
+    for (const KeyBinding& binding : key_bindings) {
+        if (binding.action.has_value() == binding.hand_back.has_value()) return false;
+        if (binding.action.has_value() != (binding.run != nullptr)) return false;
+        for (const KeyBinding& other : key_bindings) {
+            if (!binding.action || other.action != binding.action) continue;
+            if (other.run != binding.run || other.acknowledge_first != binding.acknowledge_first ||
+                other.at_prompt != binding.at_prompt)
+                return false;
+        }
+    }
+    return true;
+}
+static_assert(bindings_consistent());
+
 // For each scan code, its binding's place in key_bindings plus one (0: none).
 constexpr std::array<std::uint8_t, 256> build_binding_index() {
     std::array<std::uint8_t, 256> index{};

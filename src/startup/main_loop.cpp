@@ -1,4 +1,11 @@
 // Opening a file (the file prompt and loading) and the main loop.
+//
+// A key's way, F9 in the command field for instance: dispatch_key (editing/dispatch.cpp) reads
+// it, finds its binding in the key map and hands back HandBack::search_again; the command field
+// (console/command_input.cpp) answers that by submitting the field as SubmitKind::find; the
+// parser (commands/parser.cpp) returns its ParsedCommand; the field turns that into a FieldExit
+// (run a find, extend the range, or enter the data area), and the main loop below carries it
+// out, handing the data area a DataAreaEntry and taking back its DataAreaExit.
 #include <algorithm>
 #include <optional>
 
