@@ -176,15 +176,15 @@ inline constexpr std::array<KeyBinding, 38> key_bindings{{
 
 namespace detail {
 // Every binding either runs an action or hands a code back, and the keys of one action share its
-// attributes, so that the action's code alone still says how it is run.
+// attributes, so that the action's code alone still says how it is run. (Whether a handler is
+// set cannot be asked at compile time in every build: a function's address is not a constant
+// to compare under the sanitizers.)
 constexpr bool bindings_consistent() {
     for (const KeyBinding& binding : key_bindings) {
         if (binding.action.has_value() == binding.hand_back.has_value()) return false;
-        if (binding.action.has_value() != (binding.run != nullptr)) return false;
         for (const KeyBinding& other : key_bindings) {
             if (!binding.action || other.action != binding.action) continue;
-            if (other.run != binding.run || other.acknowledge_first != binding.acknowledge_first ||
-                other.at_prompt != binding.at_prompt)
+            if (other.acknowledge_first != binding.acknowledge_first || other.at_prompt != binding.at_prompt)
                 return false;
         }
     }
