@@ -8,9 +8,9 @@
 #include "console/current_line.hpp"
 #include "console/display.hpp"
 #include "editing/data_area.hpp"
+#include "editor/editor.hpp"
 #include "files/load.hpp"
 #include "sample_text.hpp"
-#include "startup/editor.hpp"
 
 namespace talvek::bench {
 namespace {

@@ -1,6 +1,8 @@
 // Finding in the 60,000-line sample text (about 850 KB): a search that runs through the whole
 // text forward (the quick scan over stored text) and backward (every line expanded), and change
-// all with equal strings, which finds and counts every occurrence without storing a line.
+// all with equal strings, which finds and counts every occurrence without storing a line. On the
+// tab-heavy text (about 910 KB): the forward search of an absent string (goal: at most 1 ms) and
+// changing every "count" into "total", as bench/compare measures them beside vim.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -8,10 +10,10 @@
 
 #include "bench_machine.hpp"
 #include "commands/parser.hpp"
-#include "platform/scan_codes.hpp"
+#include "editor/editor.hpp"
 #include "files/load.hpp"
+#include "platform/scan_codes.hpp"
 #include "sample_text.hpp"
-#include "startup/editor.hpp"
 
 namespace talvek::bench {
 namespace {
@@ -24,8 +26,8 @@ struct LoadedSample {
     bool loaded = false;
     int code = command_code::none;  // of the last accepted command
 
-    LoadedSample() {
-        std::ofstream(dir / "sample.txt", std::ios::binary) << make_sample_text();
+    explicit LoadedSample(bool tab_heavy = false) {
+        std::ofstream(dir / "sample.txt", std::ios::binary) << (tab_heavy ? make_tab_heavy_text() : make_sample_text());
         editor.store.set_memory_available(73264);
         editor.file.max_line_length = longest_text_line;
         set_name_to_load(editor, "sample.txt");
@@ -84,6 +86,30 @@ void BM_ChangeAllCountingEveryE(benchmark::State& state) {
     for (auto _ : state) sample.submit("f e e all");
 }
 BENCHMARK(BM_ChangeAllCountingEveryE)->Unit(benchmark::kMillisecond);
+
+void BM_FindAnAbsentStringInTheTabHeavyText(benchmark::State& state) {
+    LoadedSample sample(true);
+    if (!sample.loaded) state.SkipWithError("the text did not load");
+    for (auto _ : state) {
+        sample.from_line(1);
+        if (!sample.submit("f 'no such text'")) state.SkipWithError("the find was refused");
+        dispatch_command(sample.editor);
+    }
+}
+BENCHMARK(BM_FindAnAbsentStringInTheTabHeavyText)->Unit(benchmark::kMillisecond);
+
+// Each round changes the text back, so that every round changes the same 4,500 words.
+void BM_ChangeAllCountIntoTotalInTheTabHeavyText(benchmark::State& state) {
+    LoadedSample sample(true);
+    if (!sample.loaded) state.SkipWithError("the text did not load");
+    for (auto _ : state) {
+        sample.submit("f count total all");
+        state.PauseTiming();
+        sample.submit("f total count all");
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ChangeAllCountIntoTotalInTheTabHeavyText)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace talvek::bench

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "platform/memory.hpp"
-#include "startup/flags.hpp"
 #include "text/line_store.hpp"
 
 namespace {
@@ -58,7 +57,7 @@ std::span<const std::uint8_t> bytes_of(const std::string& text) {
 }
 
 struct Store {
-    Store() : memory(0x800, whole_store), store(memory, flags) {
+    Store() : memory(0x800, whole_store), store(memory) {
         memory.resize_program(0x800);
         store.set_memory_available(whole_store);
     }
@@ -69,7 +68,6 @@ struct Store {
         store.set_total_lines(static_cast<std::uint16_t>(lines().size()));
     }
     talvek::platform::Memory memory;
-    talvek::StateFlags flags;
     LineStore store;
 };
 

@@ -6,10 +6,10 @@
 #include "bench_machine.hpp"
 #include "console/current_line.hpp"
 #include "console/display.hpp"
+#include "editor/editor.hpp"
 #include "files/line_builder.hpp"
 #include "files/load.hpp"
 #include "sample_text.hpp"
-#include "startup/editor.hpp"
 #include "startup/startup.hpp"
 
 namespace talvek::bench {
@@ -86,6 +86,41 @@ void BM_OpenSampleAndDrawFirstScreen(benchmark::State& state) {
     report(state, editor);
 }
 BENCHMARK(BM_OpenSampleAndDrawFirstScreen)->Unit(benchmark::kMillisecond);
+
+// The sample with an accented letter or a box-drawing character in every fourth line, in UTF-8
+// (about as many bytes as the sample): it opens as code page 437 characters.
+const std::string& utf8_sample() {
+    static const std::string text = [] {
+        std::string out;
+        int line = 0;
+        for (std::size_t at = 0; at < sample().size(); ++at) {
+            const char c = sample()[at];
+            if (c == '\n' && ++line % 4 == 0) out += line % 8 == 0 ? "\xc3\xa9" : "\xe2\x94\x80";
+            out += c;
+        }
+        return out;
+    }();
+    return text;
+}
+
+void BM_OpenUtf8SampleAndDrawFirstScreen(benchmark::State& state) {
+    MemoryFiles files;
+    files.files["C:\\SAMPLE.TXT"] = utf8_sample();
+    BenchMachine parts(files);
+    Editor editor(parts.machine);
+    editor.store.set_memory_available(73264);
+    for (auto _ : state) {
+        if (!open_file(editor, "sample.txt") || !editor.source.form.utf8) state.SkipWithError("the sample did not load as UTF-8");
+        draw_frame(editor);
+        render_header(editor);
+        fetch_current_line(editor);
+        show_data_area(editor);
+        show_position(editor);
+        benchmark::DoNotOptimize(parts.video.memory().data());
+    }
+    report(state, editor);
+}
+BENCHMARK(BM_OpenUtf8SampleAndDrawFirstScreen)->Unit(benchmark::kMillisecond);
 
 // The line builder alone, on the text held in memory.
 void BM_BuildLinesFromBuffer(benchmark::State& state) {

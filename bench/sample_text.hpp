@@ -77,4 +77,53 @@ inline std::string make_sample_text(int line_count = 60000, std::uint64_t seed =
     return out;
 }
 
+// A C-like text heavy in tabs and blank runs, as real sources are: 60,000 lines of about
+// 910 KB with CR LF line ends (no Ctrl-Z): indentation by one to five tabs, declarations whose
+// names are aligned with tabs, comments aligned after runs of blanks, and block comments.
+// The word "count" occurs about 4,500 times (the change-all measure replaces it). The same seed
+// always gives the same bytes.
+inline std::string make_tab_heavy_text(int line_count = 60000, std::uint64_t seed = 7) {
+    constexpr std::array<std::string_view, 8> types = {"int", "long", "char *", "struct node *", "size_t",
+                                                       "unsigned", "double", "const char *"};
+    constexpr std::array<std::string_view, 6> comments = {"the next entry", "bytes left", "where it ends",
+                                                          "keeps the old value", "see above", "none yet"};
+    SampleRandom random(seed);
+    std::string out;
+    out.reserve(static_cast<std::size_t>(line_count) * 16);
+    for (int n = 0; n < line_count; ++n) {
+        const int kind = random.below(100);
+        const auto tabs = static_cast<std::size_t>(1 + random.below(3) + random.below(3));
+        if (kind < 17) {
+            // an empty line
+        } else if (kind < 22) {
+            out.append(kind < 17 ? "/*" : "\t *");
+            out.append(" ");
+            out.append(comments[static_cast<std::size_t>(random.below(6))]);
+        } else if (kind < 42) {
+            // A declaration, its name aligned with tabs, now and then a comment after blanks.
+            out.append(tabs, '\t');
+            out.append(types[static_cast<std::size_t>(random.below(8))]);
+            out.append(static_cast<std::size_t>(1 + random.below(2)), '\t');
+            out.append(random.below(4) == 0 ? std::string_view("count") : sample_words[static_cast<std::size_t>(random.below(24))]);
+            out.append(";");
+            if (random.below(3) == 0) {
+                out.append(static_cast<std::size_t>(4 + random.below(16)), ' ');
+                out.append("/* ");
+                out.append(comments[static_cast<std::size_t>(random.below(6))]);
+                out.append(" */");
+            }
+        } else {
+            out.append(tabs, '\t');
+            append_sample_line(out, random, 1 + random.below(7) + random.below(6));
+            if (random.below(8) == 0) {
+                out.append("\t\t/* ");
+                out.append(comments[static_cast<std::size_t>(random.below(6))]);
+                out.append(" */");
+            }
+        }
+        out.append("\r\n");
+    }
+    return out;
+}
+
 }  // namespace talvek::bench

@@ -12,10 +12,10 @@
 #include <fstream>
 
 #include "bench_machine.hpp"
+#include "editor/editor.hpp"
 #include "files/load.hpp"
 #include "files/save.hpp"
 #include "sample_text.hpp"
-#include "startup/editor.hpp"
 
 namespace talvek::bench {
 namespace {

@@ -4,7 +4,9 @@
 // editor's invariants after every key (TALVEK_CHECKS); the program must not crash, hang or
 // break one. When the keys run out the program is ended. The first byte chooses the file, the
 // memory, whether a settings file made of the next 42 bytes is there, whether the program
-// starts with the file's name or at the file prompt, and an enhanced or a standard keyboard.
+// starts with the file's name or at the file prompt, whether the keys running out end the
+// program or the input (a hang-up: unsaved text goes to a rescue file in the form F8 writes,
+// and the file stays as the last save left it), and an enhanced or a standard keyboard.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -100,24 +102,27 @@ std::string read_file(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// A saved file keeps the DOS form of the file it replaced: lines ended by CR LF, no CR or LF
-// elsewhere, and a closing Ctrl-Z exactly when the file had one (a new file: always). A line
-// ending in a blank or tab is one the file held (trailing blanks are never stored, so a line
-// written from the store has none): everything else came back as it was read.
+// A saved file keeps the form of the file it replaced: the files here end their lines with CR
+// LF, and a closing Ctrl-Z comes back exactly when the file had one. A new file is in the form
+// the settings give new files: LF alone and nothing after the last line, or CR LF and one Ctrl-Z.
+// No CR or LF stands inside a line, and a line ending in a blank or tab is one the file held
+// (trailing blanks are never stored, so a line written from the store has none).
 void check_saved_text(const std::string& bytes, const std::string& original) {
-    const bool closing = original.empty() || original.back() == '\x1a';
-    if (closing != (!bytes.empty() && bytes.back() == '\x1a')) fail("a saved file does not keep the file's Ctrl-Z");
+    const bool ends_in_ctrl_z = !bytes.empty() && bytes.back() == '\x1a';
+    const bool closing = original.empty() ? ends_in_ctrl_z : original.back() == '\x1a';
+    if (closing != ends_in_ctrl_z) fail("a saved file does not keep the file's Ctrl-Z");
+    const std::string line_end = original.empty() && !closing ? "\n" : "\r\n";
     const std::string text = closing ? bytes.substr(0, bytes.size() - 1) : bytes;
-    if (!text.empty() && !text.ends_with("\r\n")) fail("a saved file's last line has no CR LF");
+    if (!text.empty() && !text.ends_with(line_end)) fail("a saved file's last line has no line end");
     std::size_t start = 0;
     while (start < text.size()) {
-        const std::size_t end = text.find("\r\n", start);
-        if (end == std::string::npos) fail("a saved line has no CR LF");
+        const std::size_t end = text.find(line_end, start);
+        if (end == std::string::npos) fail("a saved line has no line end");
         const std::string line = text.substr(start, end - start);
         if (line.find_first_of("\r\n") != std::string::npos) fail("CR or LF inside a saved line");
         const bool trailing = !line.empty() && (line.back() == ' ' || line.back() == '\t');
-        if (trailing && original.find(line + "\r\n") == std::string::npos) fail("a changed line ends in a blank");
-        start = end + 2;
+        if (trailing && original.find(line + line_end) == std::string::npos) fail("a changed line ends in a blank");
+        start = end + line_end.size();
     }
 }
 
@@ -149,6 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = first_key; i < size; ++i) script.push_back(keys[data[i]]);
     machine.keyboard.play(std::move(script));
     machine.keyboard.standard_only = (choice & 0x80) != 0;
+    machine.keyboard.end_as_hang_up = (choice & 0x40) != 0;
     // Without an argument the program starts at the file prompt.
     machine.dos.tail = (choice & 0x20) ? std::string() : " " + machine.files.map_argument("t.txt");
     talvek::run_editor(machine.machine);
@@ -157,5 +163,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string now = read_file(machine.dir / "t.txt");
     if ((choice & 3) == 1 && now != original) fail("a file in raw view was changed");
     if (!now.empty() && now != original) check_saved_text(now, original);
+    const std::string rescued = read_file(machine.dir / "t.txt.save");
+    if (!rescued.empty()) {
+        if (!(choice & 0x40)) fail("a rescue file without a hang-up");
+        if ((choice & 3) == 1) fail("a rescue of a file in raw view");
+        check_saved_text(rescued, original);
+    }
     return 0;
 }

@@ -1,6 +1,6 @@
 // The terminal's key decoder on arbitrary bytes. Every answer either asks for more bytes (only
-// while more may come) or uses at least one byte and no more than it was given; a paused input
-// never asks for more. Decoding the whole input one key at a time must therefore end.
+// while more may come: a paste waits for its closing sequence past a pause) or uses at least one
+// byte and no more than it was given; a timed-out input never asks for more. Decoding the whole input one key at a time must therefore end.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -28,9 +28,11 @@ void decode_all(std::span<const std::uint8_t> bytes, Input input) {
         const auto result = decode_key(std::span<const std::uint8_t>(rest), input);
         if (result.kind == Decoded::need_more) {
             if (result.consumed != 0) fail("need_more with bytes consumed", at);
-            if (input == Input::paused) fail("need_more on a paused input", at);
-            // The reader would wait; with the pause the same bytes must decode.
-            const auto paused = decode_key(std::span<const std::uint8_t>(rest), Input::paused);
+            if (input == Input::timed_out) fail("need_more on a timed-out input", at);
+            // The reader would wait; with the pause the same bytes must decode, but for a paste,
+            // which waits for its closing sequence until the paste time-out.
+            auto paused = decode_key(std::span<const std::uint8_t>(rest), Input::paused);
+            if (paused.kind == Decoded::need_more) paused = decode_key(std::span<const std::uint8_t>(rest), Input::timed_out);
             if (paused.kind == Decoded::need_more || paused.consumed == 0 || paused.consumed > rest.size())
                 fail("paused decode of an unfinished sequence", at);
             at += paused.consumed;
@@ -53,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> bytes(data, size);
     decode_all(bytes, Input::may_continue);
     decode_all(bytes, Input::paused);
+    decode_all(bytes, Input::timed_out);
     for (std::size_t i = 0; i < size && i < 8; ++i) (void)talvek::terminal::typed_key(data[i]);
     return 0;
 }

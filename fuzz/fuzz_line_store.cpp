@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "platform/memory.hpp"
-#include "startup/flags.hpp"
 #include "text/line_store.hpp"
 
 namespace {
@@ -74,12 +73,11 @@ struct Model {
 };
 
 struct Fixture {
-    explicit Fixture(talvek::platform::Paragraphs paragraphs) : memory(0x800, paragraphs), store(memory, flags) {
+    explicit Fixture(talvek::platform::Paragraphs paragraphs) : memory(0x800, paragraphs), store(memory) {
         memory.resize_program(0x800);
         store.set_memory_available(paragraphs);
     }
     talvek::platform::Memory memory;
-    talvek::StateFlags flags;
     LineStore store;
 };
 

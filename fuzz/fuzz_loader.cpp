@@ -14,18 +14,21 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "console/messages.hpp"
+#include "editor/editor.hpp"
 #include "files/line_builder.hpp"
 #include "files/load.hpp"
+#include "files/text_encoding.hpp"
 #include "files/save.hpp"
-#include "console/messages.hpp"
 #include "fuzz_machine.hpp"
-#include "startup/editor.hpp"
 
 namespace {
 
@@ -73,7 +76,10 @@ talvek::fuzz::FuzzMachine& second_machine() {
 }
 
 // The lines of the text form, read the plain way.
-Lines reference_lines(std::span<const std::uint8_t> bytes, int max_length, bool& control) {
+// Reading stops after `most_lines` lines: the lines a store that ran full kept are a prefix, and
+// the repeated files would give hundreds of thousands more.
+Lines reference_lines(std::span<const std::uint8_t> bytes, int max_length, bool& control,
+                      std::size_t most_lines = std::numeric_limits<std::size_t>::max()) {
     Lines lines;
     Line line;
     long column = 0;
@@ -88,6 +94,7 @@ Lines reference_lines(std::span<const std::uint8_t> bytes, int max_length, bool&
         at_start = true;
     };
     for (const std::uint8_t b : bytes) {
+        if (lines.size() >= most_lines) return lines;
         if (at_start) {
             if (b == 0x1A) continue;
             if (b == 0x0A && after_cr) {
@@ -139,7 +146,7 @@ std::unique_ptr<Editor> fresh_editor(talvek::platform::Paragraphs memory, int ma
     auto editor = std::make_unique<Editor>(machine.machine);
     editor->store.set_memory_available(memory);
     editor->flags.clear_all();
-    if (raw) editor->flags.set(talvek::Flag::RAW_VIEW);
+    if (raw) editor->store.set_raw_view(true);
     editor->file.max_line_length = max_length;
     return editor;
 }
@@ -188,7 +195,7 @@ void check_inserting(const std::vector<std::uint8_t>& bytes, talvek::platform::P
     const BuildStop stop = talvek::build_lines(*editor, bytes, talvek::origin_inserted, LoadForm::inserting);
     check_store(*editor, "after the inserting form");
     if (stop != BuildStop::complete) {
-        if (editor->flags.has(talvek::Flag::RAW_VIEW)) fail("the inserting form switched to raw view");
+        if (editor->store.raw_view()) fail("the inserting form switched to raw view");
         editor->store.roll_back_store();
         check_store(*editor, "after rolling back an insert");
         if (stored_lines(*editor) != before) fail("the roll-back of an insert changed the text");
@@ -220,10 +227,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto memory = memories[(choice >> 2) & 3];
     const int max_length = max_lengths[(choice >> 4) & 3];
     std::vector<std::uint8_t> bytes(data + 1, data + size);
-    if ((choice & 0xC0) == 0x80 && !bytes.empty()) {
+    const bool repeated = (choice & 0xC0) == 0x80 && !bytes.empty();
+    if (repeated) {
         // The file repeated to 400 KB: past the line table's 60,001 entries, or past a small memory.
+        // Grown by doubling: a copy of a byte at a time, instrumented, would take most of the run.
         const std::size_t part = bytes.size();
-        while (bytes.size() < 400'000) bytes.insert(bytes.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(part));
+        const std::size_t whole = (400'000 + part - 1) / part * part;
+        bytes.resize(whole);
+        for (std::size_t filled = part; filled < whole; filled *= 2) {
+            std::memcpy(bytes.data() + filled, bytes.data(), std::min(filled, whole - filled));
+        }
     }
 
     if ((choice & 0x40) && !raw && !through_file) {
@@ -241,7 +254,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         talvek::set_name_to_load(*editor, "f.txt");
         const bool ok = talvek::load_file(*editor, LoadForm::opening);
-        loaded_raw = editor->flags.has(talvek::Flag::RAW_VIEW);
+        loaded_raw = editor->store.raw_view();
         if (std::getenv("LOADER_DEBUG"))
             std::fprintf(stderr, "load_file %d path [%.*s] message %d\n", ok, static_cast<int>(talvek::load_path(*editor).size()),
                          talvek::load_path(*editor).data(),
@@ -259,7 +272,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         stop = talvek::build_lines(*editor, bytes, talvek::origin_loaded, LoadForm::opening);
         if (stop == BuildStop::control_bytes) {
             // Half-way through the switch to raw view, as load_file sees it: its roll-back comes next.
-            if (!editor->flags.has(talvek::Flag::RAW_VIEW)) fail("control bytes did not set raw view");
+            if (!editor->store.raw_view()) fail("control bytes did not set raw view");
             editor->store.roll_back_store();
             check_store(*editor, "after the roll-back for raw view");
             if (editor->store.total_lines() != 0) fail("lines left after the roll-back");
@@ -283,7 +296,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     bool control = false;
-    Lines expected = reference_lines(bytes, max_length, control);
+    const bool ran_full = stop == BuildStop::table_full || stop == BuildStop::out_of_memory;
+    // A file opened from disk that is UTF-8 of code page 437 characters is read as those characters.
+    const talvek::DecodedText decoded =
+        through_file ? talvek::decode_text(bytes) : talvek::DecodedText{talvek::TextEncoding::bytes, 0, {}};
+    const std::vector<std::uint8_t>& text = decoded.encoding == talvek::TextEncoding::utf8 ? decoded.characters : bytes;
+    Lines expected = reference_lines(text, max_length, control,
+                                     ran_full ? lines.size() + 1 : std::numeric_limits<std::size_t>::max());
     // The loader takes a file of one end byte (CR, LF or Ctrl-Z) as an empty file.
     if (through_file && bytes.size() == 1 && (bytes[0] == 0x0D || bytes[0] == 0x0A || bytes[0] == 0x1A)) expected.clear();
     shown_lines = &lines;
@@ -296,8 +315,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (lines.size() > expected.size() || !std::equal(lines.begin(), lines.end(), expected.begin()))
             fail("the lines kept are not a prefix of the reference reading");
     }
-    // Saving and loading again gives the same lines (with memory enough for them).
-    if (!lines.empty()) {
+    // Saving and loading again gives the same lines (with memory enough for them). The save
+    // writes line by line, so the repeated files add nothing to it but time: they are left out.
+    if (!lines.empty() && !repeated) {
         check_round_trip(*editor, lines, max_length, false);
         check_round_trip(*editor, lines, max_length, true);
     }

@@ -1,6 +1,6 @@
 #pragma once
 // A single-threaded PC for the fuzz targets: the keyboard plays a fixed list of key words and
-// ends the program when it runs out, files live in a temporary directory of their own, the
+// ends the program (or the input) when it runs out, files live in a temporary directory of their own, the
 // settings file in memory; printer, speaker and clock answer at once.
 #include <cstdint>
 #include <cstdio>
@@ -20,7 +20,8 @@
 namespace talvek::fuzz {
 
 // Plays `keys` in order, each one typed when the keyboard buffer has run dry; once they are used
-// up, the next read ends the program, so every run finishes however the keys left the editor.
+// up, the next read ends the program (or the input, as a hang-up), so every run finishes however
+// the keys left the editor.
 class ScriptKeyboard final : public platform::Keyboard {
 public:
     explicit ScriptKeyboard(platform::Dos& dos) : dos_(dos) {}
@@ -35,7 +36,11 @@ public:
     platform::KeyWord read_key(platform::KeyService service) override {
         for (;;) {
             if (const auto key = buffer_.take_key(service)) return *key;
-            if (!type_next()) dos_.terminate(0);
+            if (type_next()) continue;
+            // Out of keys: the program ends, or the input as at a hang-up (the buffer's next
+            // read throws InputEnded).
+            if (!end_as_hang_up) dos_.terminate(0);
+            buffer_.end_input();
         }
     }
     // A key stored now (the start-up probe) lies in an otherwise empty buffer and comes before
@@ -44,6 +49,8 @@ public:
         return !standard_only && buffer_.store_keystroke(key);
     }
     bool standard_only = false;
+    // The keys running out end the input, as a hang-up does, instead of the program.
+    bool end_as_hang_up = false;
     void set_typematic(std::uint8_t, std::uint8_t) override {}
     void restore_typematic() override {}
 

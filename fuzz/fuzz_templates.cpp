@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "console/templates.hpp"
+#include "editor/editor.hpp"
 #include "fuzz_machine.hpp"
-#include "startup/editor.hpp"
 
 namespace {
 

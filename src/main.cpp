@@ -1,4 +1,5 @@
 // The program: builds the Linux machine around the terminal and runs the editor on it.
+#include <signal.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -32,7 +33,8 @@ constexpr platform::Paragraphs program_image = 0x0800;
 constexpr platform::Paragraphs line_store_memory = 8 * 1538 + 15 * 4064;
 constexpr platform::Paragraphs free_after_image = line_store_memory + 0x11 + 20;
 
-int run_on_terminal(terminal::Terminal& screen, const char* argument, std::ostream& console) {
+// `rescued` gets the path of the rescue file written when the editor had to end with unsaved changes.
+int run_on_terminal(terminal::Terminal& screen, const char* argument, std::ostream& console, std::string& rescued) {
     // A terminal with fewer than 8 colours is a monochrome adapter (video mode 7); any other
     // one a VGA in colour text mode 3.
     const bool monochrome = screen.monochrome();
@@ -57,11 +59,14 @@ int run_on_terminal(terminal::Terminal& screen, const char* argument, std::ostre
     host::LinuxDos dos(argument != nullptr ? host::LinuxDos::tail_for(files.map_argument(argument)) : std::string(),
                        console);
     platform::Machine machine{video, keyboard, memory, files, settings_file, clock, printer, speaker, dos};
+    int exit_code = 0;
     try {
-        return run_editor(machine);
+        exit_code = run_editor(machine);
     } catch (const platform::ProgramEnd& end) {
-        return end.exit_code;
+        exit_code = end.exit_code;
     }
+    rescued = files.last_rescue();
+    return exit_code;
 }
 
 }  // namespace
@@ -91,9 +96,12 @@ int main(int argc, char** argv) {
     // What the program prints through DOS is shown once the terminal is the user's again.
     std::ostringstream console;
     int exit_code = 0;
+    int end_signal = 0;
+    std::string rescued;
     try {
         terminal::Terminal screen(STDIN_FILENO, STDOUT_FILENO);
-        exit_code = run_on_terminal(screen, command_line.file ? command_line.file->c_str() : nullptr, console);
+        exit_code = run_on_terminal(screen, command_line.file ? command_line.file->c_str() : nullptr, console, rescued);
+        end_signal = screen.end_signal();
     } catch (const terminal::TerminalUnavailable& error) {
         std::fprintf(stderr, "talvek: %s\n", error.what());
         return 1;
@@ -103,5 +111,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::cout << console.str() << std::flush;
+    if (!rescued.empty()) std::fprintf(stderr, "talvek: unsaved changes kept in %s\n", rescued.c_str());
+    if (end_signal != 0) {
+        // Ended by a signal: the unsaved text is rescued and the terminal given back; now the
+        // signal takes its own course, so that whoever sent it sees the program end by it.
+        ::signal(end_signal, SIG_DFL);
+        ::raise(end_signal);
+    }
     return exit_code;
 }

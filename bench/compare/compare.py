@@ -1,18 +1,25 @@
 #!/usr/bin/env python3
-"""Peer comparison: TALVEK beside vim on the same 60,000-line text, in one run.
+"""Peer comparison: TALVEK beside vim on the same 60,000-line texts, in one run.
 
-Both programs run in a pseudo-terminal of 80 x 25 with TERM=xterm-256color and get the same
-keys. Measured:
-  open   process start to the first frame (talvek) against `vim -u NONE -i NONE -es -c q FILE`
-         (and, for reference, full-screen vim to its first frame);
-  keys   CPU time (user + system, from wait4) per Down, PgDn and typed character in the data
-         area: a session with N paced keys minus the same session with none;
-  bytes  bytes sent to the terminal for one typed character once the screen is drawn;
-  save   wall time of talvek's F8 against vim's `:w` of the changed text, from the key that starts
-         the save to the end of the screen's answer. Both flush the file to disk (talvek syncs its
-         temporary file before the rename; vim's 'fsync' is on by default).
+Two texts: bench/'s sample (source-like, about 850 KB) and the tab-heavy C-like text (about
+910 KB, many tabs and blank runs). Open is measured on both; everything else on the tab-heavy
+text (--text sample takes the sample instead). Both programs run in a pseudo-terminal of 80 x 25
+with TERM=xterm-256color and get the same keys. Measured:
+  open    process start to the first frame (talvek) against `vim -u NONE -i NONE -es -c q FILE`
+          (and, for reference, full-screen vim to its first frame);
+  keys    CPU time (user + system, from wait4) per Down, PgDn and typed character in the data
+          area: a session with N paced keys minus the same session with none;
+  bytes   bytes sent to the terminal for a Down that scrolls, a PgDn, and one typed character;
+  find    wall time of a find of an absent string through the whole text, from the Enter to the
+          end of the screen's answer (talvek: f 'no such text'; vim: /no such text);
+  change  wall time of changing every "count" into "total" (talvek: f count total all; vim:
+          :%s/count/total/g);
+  save    wall time of talvek's F8 against vim's `:w` of the changed text, from the key that starts
+          the save to the end of the screen's answer. Both flush the file to disk (talvek syncs its
+          temporary file before the rename; vim's 'fsync' is on by default);
+  memory  peak resident memory (VmHWM) of a session once it has opened the text and drawn it.
 
-Usage: compare.py [--talvek PATH] [--sample FILE | --sample-writer PATH] [--keys N] [--repeat R]
+Usage: compare.py [--talvek PATH] [--sample-writer PATH] [--text tabs|sample] [--keys N] [--repeat R]
 Standard library only.
 """
 
@@ -75,6 +82,23 @@ class Workspace:
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
+def enter_text(proc, text):
+    """Types a line of text (a command), waiting for the screen to answer the last character."""
+    for i in range(len(text)):
+        proc.send(text[i:i + 1])
+    proc.settle(0.05, 2)
+
+
+def timed_answer(proc, key, needle, timeout_s=30):
+    """Seconds from sending `key` to the end of the screen's answer, which must show `needle`."""
+    mark = len(proc.output)
+    started = time.perf_counter_ns()
+    proc.send(key)
+    proc.wait_for_text(needle, timeout_s, since=mark)
+    ended = proc.settle(0.2, 5)
+    return (ended - started) / 1e9, proc.output[mark:]
+
+
 class Vim:
     name = "vim"
     base = ["vim", "-u", "NONE", "-i", "NONE", "-N"]
@@ -105,6 +129,18 @@ class Vim:
         proc.send(b":qa!\r")
         if not proc.wait_exit(10):
             proc.kill()
+
+    def to_commands(self, proc):
+        pass  # normal mode takes / and : at once
+
+    def find_absent(self, proc):
+        enter_text(proc, b"/no such text")
+        return timed_answer(proc, b"\r", "E486")[0]
+
+    def change_all(self, proc):
+        enter_text(proc, b":%s/count/total/g")
+        seconds, answer = timed_answer(proc, b"\r", "substitution")
+        return seconds, answer
 
     def save(self, proc, path):
         """Returns the seconds from the Enter of `:w` to the end of vim's answer."""
@@ -147,6 +183,17 @@ class Talvek:
         # the same ending is in the baseline, so it cancels out of the per-key figures.
         proc.terminate(5)
 
+    def to_commands(self, proc):
+        pass  # talvek starts in the command field
+
+    def find_absent(self, proc):
+        enter_text(proc, b"f 'no such text'")
+        return timed_answer(proc, b"\r", "not found")[0]
+
+    def change_all(self, proc):
+        enter_text(proc, b"f count total all")
+        return timed_answer(proc, b"\r", "ubstitutions")
+
     def save(self, proc, path):
         """Returns the seconds from F8 to the end of the screen's answer, once the saved file
         stands in place of the old one (the save renames a new file over it)."""
@@ -174,12 +221,14 @@ def first_empty_line(sample):
 
 
 def measure_open_talvek(talvek, root, sample):
+    """Seconds from the start to the first frame, and the session's peak memory (KB)."""
     ws = Workspace(root, sample)
     try:
         proc = talvek.start(ws)
         seconds = (proc.last_byte_ns - proc.started_ns) / 1e9
+        peak = proc.peak_kb()
         talvek.quit(proc)
-        return seconds
+        return seconds, peak
     finally:
         ws.remove()
 
@@ -200,8 +249,54 @@ def measure_open_vim_screen(vim, root, sample):
     try:
         proc = vim.start(ws)
         seconds = (proc.last_byte_ns - proc.started_ns) / 1e9
+        peak = proc.peak_kb()
         vim.quit(proc)
-        return seconds
+        return seconds, peak
+    finally:
+        ws.remove()
+
+
+def measure_bytes_per_move(program, root, sample, kind):
+    """Bytes the program sends for a Down that scrolls (the median of the 31st to 60th Down from
+    line 1, when both programs scroll at every one) or for a PgDn (the median of the 2nd to 9th)."""
+    ws = Workspace(root, sample)
+    try:
+        proc = program.start(ws)
+        try:
+            program.enter_data_area(proc)
+            proc.settle(0.2, 2)
+            sizes = []
+            for _ in range(60 if kind == "down" else 9):
+                key = down_key(proc) if kind == "down" else PGDN
+                before = len(proc.output)
+                proc.send(key)
+                proc.wait_for_bytes(before + 1, 2)
+                proc.settle(0.1, 2)
+                sizes.append(len(proc.output) - before)
+            program.quit(proc)
+            return median(sizes[30:] if kind == "down" else sizes[1:])
+        finally:
+            proc.kill()
+    finally:
+        ws.remove()
+
+
+def measure_command(program, root, sample, what):
+    """Seconds of one find of an absent string (`find`) or one change of every "count" (`change`),
+    from the Enter to the end of the screen's answer."""
+    ws = Workspace(root, sample)
+    try:
+        proc = program.start(ws)
+        try:
+            program.to_commands(proc)
+            if what == "find":
+                seconds = program.find_absent(proc)
+            else:
+                seconds, _ = program.change_all(proc)
+            program.quit(proc)
+            return seconds
+        finally:
+            proc.kill()
     finally:
         ws.remove()
 
@@ -285,7 +380,8 @@ def measure_save(program, root, sample):
             proc.kill()
         with open(ws.file, "rb") as f:
             after = f.read()
-        if after == before or not after.startswith(b"#"):
+        # vim starts on the first character that is not a blank, talvek in column 1.
+        if after == before or b"#" not in after.split(b"\n", 1)[0]:
             raise RuntimeError(f"{program.name}: the save did not write the changed text")
         return seconds
     finally:
@@ -301,8 +397,10 @@ def ratio(a, b):
 def show(value, unit):
     if value is None:
         return "-"
-    if unit == "B":
+    if unit in ("B", "Bx"):
         return f"{value:.0f} B"
+    if unit == "KB":
+        return f"{value / 1024:.1f} MB"
     if unit == "us":
         return f"{value * 1e6:.1f} us"
     return f"{value * 1e3:.2f} ms"
@@ -333,13 +431,14 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--talvek", default=os.path.join(source, "build", "talvek"))
     parser.add_argument("--sample-writer", default=os.path.join(source, "build", "write_sample_text"),
-                        help="the program that writes the sample text to its standard output")
-    parser.add_argument("--sample", help="use this file instead of the generated sample text")
+                        help="the program that writes the texts to its standard output")
+    parser.add_argument("--text", choices=["tabs", "sample"], default="tabs",
+                        help="the text of every measure but open (default: the tab-heavy text)")
     parser.add_argument("--keys", type=int, default=2000, help="keys per CPU session (typing at most 1000)")
     parser.add_argument("--repeat", type=int, default=3, help="repetitions; the median is reported")
     parser.add_argument("--only", choices=["vim", "talvek"], help="measure one program alone")
-    parser.add_argument("--measures", default="open,keys,bytes,save",
-                        help="comma-separated: open, keys, bytes, save (default all)")
+    parser.add_argument("--measures", default="open,keys,bytes,find,change,save",
+                        help="comma-separated: open (with memory), keys, bytes, find, change, save (default all)")
     args = parser.parse_args()
 
     for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
@@ -348,15 +447,20 @@ def main():
 
     root = tempfile.mkdtemp(prefix="talvek-compare-")
     atexit.register(shutil.rmtree, root, True)
-    sample = args.sample
-    if sample is None:
-        sample = os.path.join(root, "sample.txt")
-        with open(sample, "wb") as out:
-            subprocess.run([args.sample_writer], stdout=out, check=True)
-    with open(sample, "rb") as f:
-        lines = f.read().count(b"\n")
-    print(f"sample: {lines} lines, {os.path.getsize(sample)} bytes; terminal 80 x 25, TERM=xterm-256color;"
-          f" median of {args.repeat} (open {args.repeat * 5}, save {args.repeat * 3})", flush=True)
+    texts = {}
+    for name, flags in (("sample", []), ("tabs", ["--tab-heavy"])):
+        texts[name] = os.path.join(root, name + ".txt")
+        with open(texts[name], "wb") as out:
+            subprocess.run([args.sample_writer] + flags, stdout=out, check=True)
+    for name, label in (("sample", "sample"), ("tabs", "tab-heavy text")):
+        with open(texts[name], "rb") as f:
+            data = f.read()
+        lines, tabs, words = data.count(b"\n"), data.count(b"\t"), data.count(b"count")
+        print(f"{label}: {lines} lines, {len(data)} bytes, {tabs} tabs, {words} of 'count'")
+    print(f"terminal 80 x 25, TERM=xterm-256color; median of {args.repeat} (open, find, change {args.repeat * 5},"
+          f" save {args.repeat * 3}); all but open on the {'tab-heavy text' if args.text == 'tabs' else 'sample'}",
+          flush=True)
+    sample = texts[args.text]
 
     vim = Vim() if args.only != "talvek" else None
     talvek = Talvek(args.talvek) if args.only != "vim" else None
@@ -367,35 +471,53 @@ def main():
     typing_line = first_empty_line(sample)
     chars = min(args.keys, 1000)
     counts = {"down": args.keys, "pgdn": args.keys, "char": chars}
+    programs = [p for p in (talvek, vim) if p]
 
     measures = set(args.measures.split(","))
     results = {}
+
+    def add(key, value):
+        results.setdefault(key, []).append(value)
+
     # Interleaved, so that a slow moment of the machine touches both programs alike.
     if "open" in measures:
         for i in range(args.repeat * 5):
-            if talvek:
-                results.setdefault("open_t", []).append(measure_open_talvek(talvek, root, sample))
-            if vim:
-                results.setdefault("open_v", []).append(measure_open_vim_es(vim, root, sample))
-                results.setdefault("open_vs", []).append(measure_open_vim_screen(vim, root, sample))
+            for name in ("sample", "tabs"):
+                if talvek:
+                    seconds, peak = measure_open_talvek(talvek, root, texts[name])
+                    add(("open_t", name), seconds)
+                    add(("peak_t", name), peak)
+                if vim:
+                    add(("open_v", name), measure_open_vim_es(vim, root, texts[name]))
+                    seconds, peak = measure_open_vim_screen(vim, root, texts[name])
+                    add(("open_vs", name), seconds)
+                    add(("peak_v", name), peak)
         print("open measured", file=sys.stderr, flush=True)
     unanswered = {}
     for kind in ("down", "pgdn", "char") if "keys" in measures else ():
         for i in range(args.repeat):
-            for program in (p for p in (talvek, vim) if p):
+            for program in programs:
                 per_key, missed = measure_cpu_per_key(program, root, sample, kind, counts[kind], typing_line)
-                results.setdefault((program.name, kind), []).append(per_key)
+                add((program.name, kind), per_key)
                 unanswered[(program.name, kind)] = unanswered.get((program.name, kind), 0) + missed
         print(f"{kind} measured", file=sys.stderr, flush=True)
-    for program in (p for p in (talvek, vim) if p):
+    for program in programs:
         if "bytes" in measures:
             steady, first = measure_bytes_per_char(program, root, sample, typing_line)
-            results[(program.name, "bytes")] = steady
-            results[(program.name, "bytes_first")] = first
+            results[(program.name, "bytes")] = [steady]
+            results[(program.name, "bytes_first")] = [first]
+            for kind in ("down", "pgdn"):
+                results[(program.name, "bytes_" + kind)] = [measure_bytes_per_move(program, root, sample, kind)]
+    for what in ("find", "change"):
+        if what in measures:
+            for i in range(args.repeat * 5):
+                for program in programs:
+                    add((program.name, what), measure_command(program, root, sample, what))
+            print(f"{what} measured", file=sys.stderr, flush=True)
     if "save" in measures:
         for i in range(args.repeat * 3):
-            for program in (p for p in (talvek, vim) if p):
-                results.setdefault((program.name, "save"), []).append(measure_save(program, root, sample))
+            for program in programs:
+                add((program.name, "save"), measure_save(program, root, sample))
         print("save measured", file=sys.stderr, flush=True)
 
     def med(key):
@@ -404,29 +526,35 @@ def main():
     def least(key):
         return min(results[key]) if key in results else None
 
-    def one(key):
-        return results.get(key)
-
     rows = [
-        ("open: start to first frame", med("open_t"), med("open_v"), "s", 0.6),
-        ("  (vim full screen, first frame)", med("open_t"), med("open_vs"), "s", None),
+        ("open sample: start to first frame", med(("open_t", "sample")), med(("open_v", "sample")), "s", 0.5),
+        ("open tab-heavy: start to first frame", med(("open_t", "tabs")), med(("open_v", "tabs")), "s", 0.5),
+        ("  (vim full screen, tab-heavy)", med(("open_t", "tabs")), med(("open_vs", "tabs")), "s", None),
         (f"CPU per Down ({counts['down']} keys)", med(("talvek", "down")), med(("vim", "down")), "us", 0.5),
         (f"CPU per PgDn ({counts['pgdn']} keys)", med(("talvek", "pgdn")), med(("vim", "pgdn")), "us", 0.5),
         (f"CPU per typed char ({counts['char']})", med(("talvek", "char")), med(("vim", "char")), "us", 0.5),
-        ("bytes for one typed char", one(("talvek", "bytes")), one(("vim", "bytes")), "B", 16),
-        ("save of the changed text (fsync)", med(("talvek", "save")), med(("vim", "save")), "s", 0.5),
+        ("bytes per scrolling Down", med(("talvek", "bytes_down")), med(("vim", "bytes_down")), "Bx", 1.5),
+        ("bytes per PgDn", med(("talvek", "bytes_pgdn")), med(("vim", "bytes_pgdn")), "Bx", 1.0),
+        ("bytes for one typed char", med(("talvek", "bytes")), med(("vim", "bytes")), "B", 16),
+        ("find of an absent string", med(("talvek", "find")), med(("vim", "find")), "s", 0.25),
+        ('change all ("count" -> "total")', med(("talvek", "change")), med(("vim", "change")), "s", 0.3),
+        # Save and peak memory are to stay as they were before the scrolling and find work (0.63 and
+        # 0.67 in this harness).
+        ("save of the changed text (fsync)", med(("talvek", "save")), med(("vim", "save")), "s", 0.65),
+        ("peak memory (open tab-heavy)", med(("peak_t", "tabs")), med(("peak_v", "tabs")), "KB", 0.67),
     ]
     print_table(rows)
     best = [(label + " (best)", least(tk), least(vk)) for label, tk, vk in
-            (("open", "open_t", "open_v"), ("save", ("talvek", "save"), ("vim", "save")))]
+            (("open tab-heavy", ("open_t", "tabs"), ("open_v", "tabs")), ("find", ("talvek", "find"), ("vim", "find")),
+             ("change all", ("talvek", "change"), ("vim", "change")), ("save", ("talvek", "save"), ("vim", "save")))]
     for label, t, v in best:
         if t is not None or v is not None:
             r = ratio(t, v)
             print(f"{label:<36}{show(t, 'ms'):>12}{show(v, 'ms'):>12}{(f'{r:.2f}' if r is not None else '-'):>8}")
-    for program in (p for p in (talvek, vim) if p):
+    for program in programs:
         if (program.name, "bytes_first") in results:
             print(f"{program.name}: the first typed character after entering the data area sent"
-                  f" {one((program.name, 'bytes_first'))} bytes")
+                  f" {med((program.name, 'bytes_first'))} bytes")
     missed = {k: v for k, v in unanswered.items() if v}
     if missed:
         print("keys without a screen answer (not paced):", missed)

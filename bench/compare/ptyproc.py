@@ -203,6 +203,15 @@ class PtyProcess:
             self._reap(block=True)
         self._close_fd()
 
+    def peak_kb(self):
+        """The running child's peak resident memory so far in KB (VmHWM). wait4's maxrss will not
+        do: it counts the memory of the forked copy of this interpreter before the exec."""
+        with open(f"/proc/{self.pid}/status") as status:
+            for line in status:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1])
+        raise RuntimeError("no VmHWM in the child's status")
+
     def cpu_seconds(self):
         """User plus system CPU time of the ended child."""
         if self.rusage is None:

@@ -2,16 +2,17 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 
-#include "commands/parser.hpp"
-#include "console/command_input.hpp"
+#include "console/command_row.hpp"
 #include "console/current_line.hpp"
 #include "console/display.hpp"
 #include "console/messages.hpp"
 #include "console/status_row.hpp"
 #include "editing/line_editing.hpp"
 #include "editing/movement.hpp"
-#include "startup/editor.hpp"
+#include "editor/editor.hpp"
+#include "files/source_text.hpp"
 
 namespace talvek {
 namespace {
@@ -24,21 +25,75 @@ struct Found {
     int column = 0;
 };
 
-bool raw_view(const Editor& editor) { return editor.flags.has(Flag::RAW_VIEW); }
+bool raw_view(const Editor& editor) { return editor.store.raw_view(); }
 
-std::span<const std::uint8_t> fetch(const Editor& editor, std::uint16_t line, LineText& buffer) {
-    const int length = editor.store.fetch_line(line, buffer);
-    return {buffer.data(), static_cast<std::size_t>(length)};
+// Fills a line buffer from stored text in stretches (the bulk walk of stored_expand.hpp).
+class LineTextSink {
+public:
+    explicit LineTextSink(LineText& buffer) : buffer_(buffer) {}
+    void characters(const std::uint8_t* from, std::size_t count) {
+        count = std::min(count, buffer_.size() - length_);
+        std::copy_n(from, count, buffer_.begin() + static_cast<std::ptrdiff_t>(length_));
+        length_ += count;
+    }
+    void character(std::uint8_t c) { buffer_[length_++] = c; }
+    void blanks(int n) {
+        const auto count = std::min(static_cast<std::size_t>(n), buffer_.size() - length_);
+        std::fill_n(buffer_.begin() + static_cast<std::ptrdiff_t>(length_), count, stored::blank);
+        length_ += count;
+    }
+    bool full() const { return length_ == buffer_.size(); }
+    std::size_t length() const { return length_; }
+
+private:
+    LineText& buffer_;
+    std::size_t length_ = 0;
+};
+
+// The line's characters as fetch_line gives them, read with the store's text blocks `blocks`.
+std::span<const std::uint8_t> fetch(const Editor& editor, const ReadOnlyTextBlocks& blocks, std::uint16_t line,
+                                    LineText& buffer) {
+    if (raw_view(editor) || line == 0 || line > editor.store.entry_count()) {
+        const int length = editor.store.fetch_line(line, buffer);
+        return {buffer.data(), static_cast<std::size_t>(length)};
+    }
+    LineTextSink sink(buffer);
+    expand_stored_line(editor.store, blocks, line, sink);
+    return {buffer.data(), sink.length()};
 }
 
-// Line `line` searched for the first occurrence from `from_column` on. A line searched from its
-// first column is scanned in its stored form first, and expanded only when it may hold one.
+std::span<const std::uint8_t> fetch(const Editor& editor, std::uint16_t line, LineText& buffer) {
+    return fetch(editor, text_blocks_of(editor.store), line, buffer);
+}
+
+// Line `line` searched for the first occurrence from `from_column` on.
 std::optional<int> search_line_forward(const Editor& editor, std::uint16_t line, int from_column) {
-    if (from_column <= 1 && !raw_view(editor) && !line_may_hold(editor.store.read_line(line), editor.search))
-        return std::nullopt;
     LineText buffer;
     return first_occurrence(fetch(editor, line, buffer), from_column, editor.search);
 }
+
+// Lines searched from their first column: outside raw view they are scanned in their stored
+// form first and expanded only where an occurrence may be.
+class LinesFromFirstColumn {
+public:
+    explicit LinesFromFirstColumn(const Editor& editor)
+        : editor_(editor), blocks_(text_blocks_of(editor.store)), scan_(quick_scan(editor.search, &blocks_)),
+          quick_(!raw_view(editor)) {}
+
+    // The first of lines `first` to `last` worth expanding; 0 when none is.
+    int next_worth_expanding(int first, int last) const {
+        if (!quick_) return first <= last ? first : 0;
+        if (first > last) return 0;
+        return scan_.first_line_that_may_hold(editor_.store, blocks_, static_cast<std::uint16_t>(first),
+                                              static_cast<std::uint16_t>(last));
+    }
+
+private:
+    const Editor& editor_;
+    ReadOnlyTextBlocks blocks_;
+    StoredSearchScan scan_;
+    bool quick_;
+};
 
 std::optional<int> search_line_backward(const Editor& editor, std::uint16_t line, int latest_column) {
     LineText buffer;
@@ -47,7 +102,8 @@ std::optional<int> search_line_backward(const Editor& editor, std::uint16_t line
 
 std::optional<Found> forward_through(const Editor& editor, int first_line) {
     const int total = editor.store.total_lines();
-    for (int line = std::max(first_line, 1); line <= total; ++line) {
+    const LinesFromFirstColumn lines(editor);
+    for (int line = std::max(first_line, 1); (line = lines.next_worth_expanding(line, total)) != 0; ++line) {
         if (auto column = search_line_forward(editor, static_cast<std::uint16_t>(line), 1))
             return Found{static_cast<std::uint16_t>(line), *column};
     }
@@ -219,7 +275,7 @@ std::uint16_t add_counted(std::uint16_t count, int more) {
 // longer than the maximum line length keeps its text and is reported; nothing is ever cut.
 void change_all(Editor& editor) {
     const SearchState& search = editor.search;
-    if (editor.flags.has(Flag::MEMORY_FULL) && search.replacement_length > search.length) {
+    if (editor.store.memory_full() && search.replacement_length > search.length) {
         show_message(editor, Message::memory_full);
         return;
     }
@@ -232,11 +288,16 @@ void change_all(Editor& editor) {
     bool out_of_memory = false;
     std::array<std::uint8_t, substitution_room(longest_text_line)> changed;
     const int total = editor.store.total_lines();
+    ReadOnlyTextBlocks blocks = text_blocks_of(editor.store);
+    int text_blocks = editor.store.text_blocks();
+    const StoredSearchScan scan = quick_scan(search, &blocks);
     for (int line = 1; line <= total; ++line) {
+        line = scan.first_line_that_may_hold(editor.store, blocks, static_cast<std::uint16_t>(line),
+                                             static_cast<std::uint16_t>(total));
+        if (line == 0) break;
         const auto number = static_cast<std::uint16_t>(line);
-        if (!line_may_hold(editor.store.read_line(number), search)) continue;
         LineText buffer;
-        const LineSubstitution result = substitute_line(fetch(editor, number, buffer), search, longest, changed);
+        const LineSubstitution result = substitute_line(fetch(editor, blocks, number, buffer), search, longest, changed);
         if (result.substitutions == 0) continue;
         // A line kept whole is counted with the lines that would grow too long, and skipped.
         if (result.too_long || is_kept_whole(editor.source, editor.store, number)) {
@@ -248,6 +309,11 @@ void change_all(Editor& editor) {
             if (editor.store.replace_line(number, text) != StoreFailure::none) {
                 out_of_memory = true;
                 break;
+            }
+            // Storing may have taken a new text block.
+            if (editor.store.text_blocks() != text_blocks) {
+                blocks = text_blocks_of(editor.store);
+                text_blocks = editor.store.text_blocks();
             }
             stored = true;
         }
@@ -299,8 +365,12 @@ bool matches_at(std::span<const std::uint8_t> text, int column, const SearchStat
 
 std::optional<int> first_occurrence(std::span<const std::uint8_t> text, int from_column, const SearchState& search) {
     const int last_start = static_cast<int>(text.size()) - search.length + 1;
+    if (search.length == 0) return std::nullopt;
+    const std::uint8_t first = search.text[0];
+    const std::uint8_t other = search.swapped[0];
     for (int column = std::max(from_column, 1); column <= last_start; ++column) {
-        if (matches_at(text, column, search)) return column;
+        const std::uint8_t c = text[static_cast<std::size_t>(column - 1)];
+        if ((c == first || c == other) && matches_at(text, column, search)) return column;
     }
     return std::nullopt;
 }
@@ -313,18 +383,66 @@ std::optional<int> last_occurrence(std::span<const std::uint8_t> text, int lates
     return std::nullopt;
 }
 
-// A blank run stands for blanks only, so it needs checking only when the search string starts
-// with a blank; an occurrence beginning inside a run that goes on in the next unit is caught by
-// the first of those units.
-bool line_may_hold(StoredTextReader reader, const SearchState& search) {
-    if (search.length == 0) return false;
-    const std::uint8_t first = search.text[0];
-    const std::uint8_t other = search.swapped[0];
-    StoredUnit unit;
-    while (reader.next(unit)) {
-        if (unit.character == first || unit.character == other) return true;
+// Every occurrence holds every piece of the search string, so the scan may look for any one.
+// Best is the longest stretch of characters stored as they are (no blank, nothing escaped): it
+// is checked whole where it stands, so only lines that hold it are expanded. The scan looks for
+// its least common character, so that it stops the fewest times: counted in a sample of the text
+// when one is given, else as in English text; a blank is the worst (runs of them are everywhere
+// in indented text); letters that ignore case count in both cases. A string without such a
+// stretch is scanned for its least common character alone.
+StoredSearchScan quick_scan(const SearchState& search, const ReadOnlyTextBlocks* sample) {
+    std::array<int, 256> counts{};
+    if (sample != nullptr) {
+        constexpr std::size_t sample_bytes = 4096;
+        for (const auto& block : *sample) {
+            for (const std::uint8_t byte : block.first(std::min(block.size(), sample_bytes))) ++counts[byte];
+        }
     }
-    return false;
+    const auto commonness = [&counts](std::uint8_t c) {
+        // Letters per thousand in English text, a to z.
+        constexpr std::array<int, 26> letters = {80, 15, 28, 43, 120, 22, 20, 61, 73, 2, 8, 40, 24,
+                                                 70, 75, 19, 1, 60, 63, 90, 28, 10, 24, 2, 20, 1};
+        constexpr std::string_view program_marks = "();,.=_{}*\"'-+&|<>[]/#:0123456789";
+        int guess = 2;
+        if (c == ' ') guess = 1000;
+        else if (c >= 'a' && c <= 'z') guess = letters[static_cast<std::size_t>(c - 'a')];
+        else if (c >= 'A' && c <= 'Z') guess = letters[static_cast<std::size_t>(c - 'A')] / 4;
+        else if (program_marks.find(static_cast<char>(c)) != std::string_view::npos) guess = 30;
+        return counts[c] * 1000 + guess;
+    };
+    const auto stored_as_itself = [](std::uint8_t c) { return c != ' ' && !needs_escape(c); };
+    const auto length = static_cast<std::size_t>(search.length);
+    std::size_t piece = 0;
+    std::size_t piece_length = 0;
+    for (std::size_t start = 0; start < length;) {
+        std::size_t end = start;
+        while (end < length && stored_as_itself(search.text[end]) && stored_as_itself(search.swapped[end])) ++end;
+        if (end - start > piece_length) {
+            piece = start;
+            piece_length = end - start;
+        }
+        start = end + 1;
+    }
+    const bool stretch = piece_length != 0;
+    if (!stretch) piece_length = length;
+    std::size_t best = 0;
+    long best_commonness = 0;
+    for (std::size_t k = 0; k < piece_length; ++k) {
+        const std::uint8_t c = search.text[piece + k];
+        const std::uint8_t other = search.swapped[piece + k];
+        const long how_common = commonness(c) + (other != c ? commonness(other) : 0);
+        if (k == 0 || how_common < best_commonness) {
+            best = k;
+            best_commonness = how_common;
+        }
+    }
+    if (!stretch) {
+        piece += best;
+        piece_length = 1;
+        best = 0;
+    }
+    return StoredSearchScan(std::span(search.text).subspan(piece, piece_length),
+                            std::span(search.swapped).subspan(piece, piece_length), best);
 }
 
 LineSubstitution substitute_line(std::span<const std::uint8_t> text, const SearchState& search, int longest,
@@ -348,10 +466,14 @@ LineSubstitution substitute_line(std::span<const std::uint8_t> text, const Searc
             ++result.substitutions;
             put(replacement);
             column += search.length;
-        } else {
-            put(text.subspan(static_cast<std::size_t>(column - 1), 1));
-            ++column;
+            continue;
         }
+        // The characters up to the next occurrence as they are, in one piece, but no further
+        // than one past the longest line.
+        const int next = first_occurrence(text, column + 1, search).value_or(length + 1);
+        const int plain = std::min(next - column, longest + 1 - written);
+        put(text.subspan(static_cast<std::size_t>(column - 1), static_cast<std::size_t>(plain)));
+        column += plain;
     }
     result.too_long = written > longest;
     result.length = written;

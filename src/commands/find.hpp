@@ -6,8 +6,9 @@
 #include <span>
 
 #include "commands/command_table.hpp"
-#include "commands/search_state.hpp"
+#include "editor/search_state.hpp"
 #include "text/stored_form.hpp"
+#include "text/stored_scan.hpp"
 
 namespace talvek {
 
@@ -52,8 +53,10 @@ bool matches_at(std::span<const std::uint8_t> text, int column, const SearchStat
 std::optional<int> first_occurrence(std::span<const std::uint8_t> text, int from_column, const SearchState& search);
 // The occurrence starting furthest right, at `latest_column` or before.
 std::optional<int> last_occurrence(std::span<const std::uint8_t> text, int latest_column, const SearchState& search);
-// The quick scan over a line's stored text: false only when no occurrence can start in it.
-bool line_may_hold(StoredTextReader reader, const SearchState& search);
+// The quick scan over lines' stored text for the search string (in both cases when the find
+// ignores case): a line it passes over holds no occurrence. The characters it looks for are
+// chosen by how often they occur in `sample` (the text blocks), or in English text.
+StoredSearchScan quick_scan(const SearchState& search, const ReadOnlyTextBlocks* sample = nullptr);
 
 // Change all on one line: every occurrence replaced from column 1, the scan going on after each
 // replacement. A line that would grow past `longest` is left as it was (`too_long`).

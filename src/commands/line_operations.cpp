@@ -5,13 +5,12 @@
 #include <string>
 #include <string_view>
 
-#include "commands/parser.hpp"
-#include "console/command_input.hpp"
+#include "console/command_row.hpp"
 #include "console/current_line.hpp"
 #include "console/display.hpp"
 #include "editing/movement.hpp"
+#include "editor/editor.hpp"
 #include "files/load.hpp"
-#include "startup/editor.hpp"
 #include "startup/startup.hpp"
 
 namespace talvek {
@@ -181,7 +180,7 @@ LineOperationResult copy_range(Editor& editor, CopyKey key) {
     const std::uint16_t count = lines_in(range);
     const int after = std::max(target_line(editor), 0);
     if (after >= range.first && after < range.last) return LineOperationResult::refuse(Message::copy_into_range);
-    if (editor.flags.has(Flag::MEMORY_FULL)) {
+    if (editor.store.memory_full()) {
         forget_range(editor);
         show_line(editor);
         return LineOperationResult::fail(Message::memory_full);
@@ -191,7 +190,7 @@ LineOperationResult copy_range(Editor& editor, CopyKey key) {
     if (const StoreFailure failure = store_copies(editor, range.first, range.last); failure != StoreFailure::none) {
         // Nothing of the copy may remain: the entries and the text written go back.
         store.roll_back_store();
-        editor.flags.clear(Flag::MEMORY_FULL);
+        editor.store.set_memory_full(false);
         editor.window.current_line = static_cast<std::uint16_t>(std::max(after, 1));
         forget_range(editor);
         clear_range_flags(editor);
@@ -220,7 +219,7 @@ LineOperationResult copy_range(Editor& editor, CopyKey key) {
 LineOperationResult insert_file(Editor& editor, InsertPlace place, std::span<const std::uint8_t> name,
                                 int list_path_position) {
     LineStore& store = editor.store;
-    if (editor.flags.has(Flag::MEMORY_FULL)) return LineOperationResult::refuse(Message::memory_full);
+    if (editor.store.memory_full()) return LineOperationResult::refuse(Message::memory_full);
     std::uint16_t position = 1;
     if (store.total_lines() > 0) {
         position = editor.window.current_line;
@@ -233,7 +232,7 @@ LineOperationResult insert_file(Editor& editor, InsertPlace place, std::span<con
     editor.load.file_name_position = 0;  // the file prompt shows the list's path from the start
     if (!loaded) {
         store.roll_back_store();
-        editor.flags.clear(Flag::MEMORY_FULL);
+        editor.store.set_memory_full(false);
         editor.file.truncated_lines = 0;
         redraw_screen(editor);
         const std::optional<Message> why = editor.file.pending_message;

@@ -5,12 +5,12 @@
 
 #include "commands/find.hpp"
 #include "commands/line_operations.hpp"
-#include "console/command_input.hpp"
+#include "console/command_row.hpp"
 #include "console/current_line.hpp"
 #include "console/display.hpp"
 #include "console/messages.hpp"
+#include "editor/editor.hpp"
 #include "files/print.hpp"
-#include "startup/editor.hpp"
 #include "platform/scan_codes.hpp"
 
 namespace talvek {
@@ -134,12 +134,6 @@ constexpr ParsedCommand accept(int code) { return {.accepted = true, .code = cod
 
 bool is_digit(std::uint8_t c) { return c >= '0' && c <= '9'; }
 
-void forget_marked_range(Editor& editor) {
-    editor.window.range.anchor = 0;
-    editor.window.range.active = false;
-}
-
-
 // A bare line number: goes to the line, whatever key submitted the field. Always "carried out".
 ParsedCommand go_to_line_number(Editor& editor) {
     const Field field = field_of(editor);
@@ -162,7 +156,7 @@ bool command_allowed(Editor& editor, const CommandEntry& entry, int after_word) 
     const Field field = field_of(editor);
     const bool find = entry.code >= command_code::find_next && entry.code <= command_code::find_last;
     int position = after_word;
-    if (editor.flags.has(Flag::RAW_VIEW) && !find)
+    if (editor.store.raw_view() && !find)
         refuse(editor, Message::raw_view_refusal, 0);
     else if (!entry.takes_operand() && skip_blanks(field.text, field.end, position))
         refuse(editor, Message::trailing_text, position);
@@ -236,7 +230,7 @@ ParsedCommand refuse_find_operands(Editor& editor, const FindOperandsParse& pars
 ParsedCommand find_command(Editor& editor, const CommandEntry& entry, int after_word) {
     const Field field = field_of(editor);
     const FindOperandsParse parse = parse_find_operands(field.text, field.end, after_word,
-                                                        editor.flags.has(Flag::RAW_VIEW));
+                                                        editor.store.raw_view());
     if (parse.error != OperandError::none) return refuse_find_operands(editor, parse);
     editor.command.cursor = std::min(parse.cursor, command_field_size - 1);
     if (!accept_find_command(editor, entry, parse.operands)) return done;
@@ -284,13 +278,6 @@ ParsedCommand other_command(Editor& editor, const CommandEntry& entry, int after
 }
 
 }  // namespace
-
-void drop_marked_range(Editor& editor) {
-    if (editor.window.range.anchor == 0 && !editor.window.range.active) return;
-    forget_marked_range(editor);
-    redraw_prefix(editor);
-    show_mode(editor, Mode::command);
-}
 
 ParsedCommand execute_command_field(Editor& editor, const Submission& submission) {
     left_trim_command_field(editor);

@@ -1,6 +1,7 @@
 #pragma once
 // The command language of the command field: bare line numbers and command words with their
 // operands; the marked range of d, m and c; and the dispatch of accepted commands.
+// commands/ holds the command language and what it runs: find and change, the line operations.
 #include "commands/command_table.hpp"
 #include "console/submission.hpp"
 
@@ -20,8 +21,5 @@ void dispatch_command(Editor& editor, const CommandToRun& command);
 // command (`extends_range`): it moves the current line, and the range with it, to the next
 // occurrence of the search string; the command text stays in the field.
 void run_range_find(Editor& editor, const Submission& submission);
-
-// Forgets a marked range (if any), redraws the prefix area and blanks the mode name.
-void drop_marked_range(Editor& editor);
 
 }  // namespace talvek

@@ -1,6 +1,6 @@
 #include "console/console.hpp"
 
-#include "startup/editor.hpp"
+#include "editor/editor.hpp"
 
 namespace talvek {
 namespace {

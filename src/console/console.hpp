@@ -1,5 +1,7 @@
 #pragma once
 // Console services: keys, cursor, screen, border, snapshot, alarm, numbers.
+// console/ draws the screen: the frame, the header, the data area, the command row, messages,
+// and runs the command field's key loop (command_input).
 #include <array>
 #include <cstdint>
 #include <optional>

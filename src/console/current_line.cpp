@@ -5,7 +5,7 @@
 #include <span>
 
 #include "console/display.hpp"
-#include "startup/editor.hpp"
+#include "editor/editor.hpp"
 
 namespace talvek {
 namespace {

@@ -9,7 +9,7 @@
 #include "console/console.hpp"
 #include "console/status_row.hpp"
 #include "console/templates.hpp"
-#include "startup/editor.hpp"
+#include "editor/editor.hpp"
 
 namespace talvek {
 namespace {
@@ -52,7 +52,7 @@ bool in_marked_range(const Editor& editor, int line) {
 // runs first use up the columns still to be skipped; inside the window they only advance.
 void window_characters(const Editor& editor, int line, std::span<std::uint8_t, widest_window> window) {
     std::fill(window.begin(), window.end(), ' ');
-    int skip = editor.flags.has(Flag::RAW_VIEW) ? 0 : editor.window.horizontal_offset;
+    int skip = editor.store.raw_view() ? 0 : editor.window.horizontal_offset;
     int out = 0;
     StoredTextReader reader = editor.store.read_line(static_cast<std::uint16_t>(line));
     StoredUnit unit;
@@ -198,6 +198,18 @@ void set_text_layout(Editor& editor) {
     const bool hidden = editor.settings.hide_line_numbers != 0;
     editor.window.first_text_column = hidden ? prefix_width_without_numbers : prefix_width_with_numbers;
     editor.window.window_width = platform::screen_columns - editor.window.first_text_column;
+}
+
+void forget_marked_range(Editor& editor) {
+    editor.window.range.anchor = 0;
+    editor.window.range.active = false;
+}
+
+void drop_marked_range(Editor& editor) {
+    if (editor.window.range.anchor == 0 && !editor.window.range.active) return;
+    forget_marked_range(editor);
+    redraw_prefix(editor);
+    show_mode(editor, Mode::command);
 }
 
 }  // namespace talvek

@@ -27,6 +27,10 @@ void redraw_data_rows(Editor& editor);
 void redraw_cursor_row_text(Editor& editor);
 // Line numbers, range marks and the cursor-row arrow of the rows that show lines.
 void redraw_prefix(Editor& editor);
+// Forgets the marked range without redrawing.
+void forget_marked_range(Editor& editor);
+// Forgets a marked range (if any), redraws the prefix area and blanks the mode name.
+void drop_marked_range(Editor& editor);
 // Clamps the offset to the longest line the window can scroll over, keeping the true column.
 void set_horizontal_offset(Editor& editor, int new_offset);
 // The cursor's true column into its field ("*" in column 79 while scrolled), then the cursor.

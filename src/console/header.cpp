@@ -6,7 +6,7 @@
 #include "console/console.hpp"
 #include "console/display.hpp"
 #include "console/templates.hpp"
-#include "startup/editor.hpp"
+#include "editor/editor.hpp"
 
 namespace talvek {
 namespace {

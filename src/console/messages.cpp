@@ -5,7 +5,7 @@
 #include "console/console.hpp"
 #include "console/status_row.hpp"
 #include "console/templates.hpp"
-#include "startup/editor.hpp"
+#include "editor/editor.hpp"
 
 namespace talvek {
 namespace {
@@ -202,6 +202,10 @@ void compose_truncated_message(Editor& editor, std::uint16_t count) {
 
 void compose_marks_message(Editor& editor, std::string_view change_words) {
     start_composed(editor, marks).add("Line ").add(change_words).end(end_silent);
+}
+
+void compose_rescue_message(Editor& editor, std::string_view rescue_name) {
+    start_composed(editor, marks).add("Unsaved text kept in ").add(rescue_name).end(end_silent);
 }
 
 std::string_view result_word_text(ResultWord word) {

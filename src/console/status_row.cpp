@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "startup/editor.hpp"
+#include "editor/editor.hpp"
 
 namespace talvek {
 

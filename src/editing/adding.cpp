@@ -4,14 +4,13 @@
 #include <array>
 #include <span>
 
-#include "commands/parser.hpp"
 #include "console/current_line.hpp"
 #include "console/display.hpp"
 #include "console/messages.hpp"
 #include "editing/line_editing.hpp"
 #include "editing/movement.hpp"
+#include "editor/editor.hpp"
 #include "files/line_builder.hpp"
-#include "startup/editor.hpp"
 
 namespace talvek {
 namespace {

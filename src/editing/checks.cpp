@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "startup/editor.hpp"
+#include "editor/editor.hpp"
 
 namespace talvek {
 

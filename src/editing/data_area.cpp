@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "commands/find.hpp"
-#include "console/command_field.hpp"
 #include "console/current_line.hpp"
 #include "console/display.hpp"
 #include "console/messages.hpp"
@@ -15,7 +14,8 @@
 #include "editing/line_editing.hpp"
 #include "editing/line_text.hpp"
 #include "editing/movement.hpp"
-#include "startup/editor.hpp"
+#include "editor/command_field.hpp"
+#include "editor/editor.hpp"
 #include "platform/scan_codes.hpp"
 
 namespace talvek {

@@ -5,7 +5,7 @@
 
 #include "commands/find.hpp"
 #include "commands/line_operations.hpp"
-#include "console/command_input.hpp"
+#include "console/command_row.hpp"
 #include "console/console.hpp"
 #include "console/display.hpp"
 #include "console/messages.hpp"
@@ -16,9 +16,9 @@
 #include "editing/line_editing.hpp"
 #include "editing/movement.hpp"
 #include "editing/paste.hpp"
+#include "editor/editor.hpp"
 #include "files/save.hpp"
 #include "settings/settings_screen.hpp"
-#include "startup/editor.hpp"
 #include "tools/ascii_chart.hpp"
 #include "tools/calculator.hpp"
 #include "tools/help.hpp"
@@ -116,7 +116,7 @@ KeyOutcome change_found_key(Editor& editor, KeyWord) {
 // --- F8, Shift+F8, Shift+F10 ---
 
 KeyOutcome save_key(Editor& editor, KeyWord key) {
-    if (editor.flags.has(Flag::RAW_VIEW)) {
+    if (editor.store.raw_view()) {
         close_file(editor);
         return KeyOutcome::closed(std::nullopt);
     }
@@ -197,8 +197,8 @@ KeyOutcome split_join_checks(Editor& editor, KeyWord key) {
     if (field_holds_text(editor)) return KeyOutcome::show(Message::wrong_context);
     if (editor.flags.has(Flag::ADDING)) return KeyOutcome::show(Message::not_while_adding);
     if (!has_lines(editor)) return KeyOutcome::show(Message::end_of_data);
-    if (editor.flags.has(Flag::MEMORY_FULL)) return KeyOutcome::show(Message::memory_full);
-    if (editor.flags.has(Flag::RAW_VIEW)) return KeyOutcome::show(Message::read_only);
+    if (editor.store.memory_full()) return KeyOutcome::show(Message::memory_full);
+    if (editor.store.raw_view()) return KeyOutcome::show(Message::read_only);
     const std::uint16_t line = editor.window.current_line;
     const bool join = platform::key_scan(key) == editing::scan::shift_f7;
     if (join && line == 1) return KeyOutcome::show(Message::no_line_above);
@@ -210,8 +210,8 @@ KeyOutcome split_join_checks(Editor& editor, KeyWord key) {
 
 KeyOutcome add_lines_checks(Editor& editor, KeyWord key) {
     if (field_holds_text(editor)) return KeyOutcome::show(Message::wrong_context);
-    if (editor.flags.has(Flag::MEMORY_FULL)) return KeyOutcome::show(Message::memory_full);
-    if (editor.flags.has(Flag::RAW_VIEW)) return KeyOutcome::show(Message::read_only);
+    if (editor.store.memory_full()) return KeyOutcome::show(Message::memory_full);
+    if (editor.store.raw_view()) return KeyOutcome::show(Message::read_only);
     if (in_data_area(editor)) {
         // While adding the loop ends adding; otherwise the line is stored before one is opened.
         if (editor.flags.has(Flag::ADDING)) return KeyOutcome::back(HandBack::structure, key);
@@ -249,7 +249,7 @@ KeyOutcome duplicate_current_line(Editor& editor) {
     const LineOperationResult result = copy_range(editor, CopyKey::other);
     if (result.succeeded()) return KeyOutcome::pending();
     if (result.message == Message::adding_memory_limit || result.message == Message::memory_full) {
-        editor.flags.set(Flag::MEMORY_FULL);
+        editor.store.set_memory_full(true);
         return KeyOutcome::show(Message::memory_full);
     }
     return KeyOutcome::show(result.message);
@@ -262,7 +262,7 @@ KeyOutcome whole_line_key(Editor& editor, KeyWord key) {
     if (at_file_prompt(editor)) return KeyOutcome::next();
     if (field_holds_text(editor)) return KeyOutcome::show(Message::wrong_context);
     if (editor.flags.has(Flag::ADDING)) return KeyOutcome::show(Message::not_while_adding);
-    if (editor.flags.has(Flag::RAW_VIEW)) return KeyOutcome::show(Message::read_only);
+    if (editor.store.raw_view()) return KeyOutcome::show(Message::read_only);
     store_current_line(editor);
     const std::uint8_t scan_code = platform::key_scan(key);
     KeyOutcome outcome;

@@ -1,5 +1,6 @@
 #pragma once
 // The key dispatcher: every key read while a file is open or the file prompt waits passes here.
+// editing/ holds what the keys do in the data area: moving, typing, adding lines, pasting.
 #include <cstdint>
 
 #include "editing/key_tables.hpp"

@@ -2,7 +2,7 @@
 // The edits of the command field on its text alone, without drawing.
 #include <cstdint>
 
-#include "console/command_field.hpp"
+#include "editor/command_field.hpp"
 
 namespace talvek {
 

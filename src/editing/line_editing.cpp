@@ -8,7 +8,8 @@
 #include "editing/adding.hpp"
 #include "editing/line_text.hpp"
 #include "editing/movement.hpp"
-#include "startup/editor.hpp"
+#include "editor/editor.hpp"
+#include "files/source_text.hpp"
 
 namespace talvek {
 namespace {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <span>
 
-#include "console/working_copy.hpp"
+#include "editor/working_copy.hpp"
 
 namespace talvek::editing {
 

@@ -9,7 +9,7 @@
 #include "console/messages.hpp"
 #include "editing/line_editing.hpp"
 #include "editing/line_text.hpp"
-#include "startup/editor.hpp"
+#include "editor/editor.hpp"
 
 namespace talvek {
 namespace {

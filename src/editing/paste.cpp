@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "commands/parser.hpp"
-#include "console/command_input.hpp"
+#include "console/command_row.hpp"
 #include "console/current_line.hpp"
 #include "console/display.hpp"
 #include "console/messages.hpp"
@@ -12,8 +11,8 @@
 #include "editing/line_editing.hpp"
 #include "editing/movement.hpp"
 #include "editing/paste_text.hpp"
+#include "editor/editor.hpp"
 #include "files/line_builder.hpp"
-#include "startup/editor.hpp"
 
 namespace talvek {
 namespace {
@@ -179,7 +178,7 @@ bool fits(const std::vector<PastedLine>& lines, const CutLine& cut, int max_leng
 }  // namespace
 
 void paste_into_data_area(Editor& editor, std::span<const std::uint8_t> bytes) {
-    if (editor.flags.has(Flag::RAW_VIEW)) {
+    if (editor.store.raw_view()) {
         show_message(editor, Message::read_only);
         return;
     }
@@ -194,7 +193,7 @@ void paste_into_data_area(Editor& editor, std::span<const std::uint8_t> bytes) {
         show_message(editor, Message::too_long);
         return;
     }
-    if (editor.flags.has(Flag::MEMORY_FULL)) {
+    if (editor.store.memory_full()) {
         show_message(editor, Message::memory_full);
         return;
     }

@@ -7,13 +7,13 @@
 #include <variant>
 #include <vector>
 
-#include "console/command_input.hpp"
+#include "console/command_row.hpp"
 #include "console/console.hpp"
 #include "console/messages.hpp"
 #include "console/templates.hpp"
+#include "editor/editor.hpp"
 #include "files/list_entries.hpp"
 #include "files/path_builder.hpp"
-#include "startup/editor.hpp"
 #include "platform/scan_codes.hpp"
 
 namespace talvek {
@@ -292,10 +292,11 @@ bool fail_with(Editor& editor, Message message) {
 }  // namespace
 
 bool choose_file(Editor& editor) {
-    const std::uint16_t saved_flags = editor.flags.word();
     Outcome outcome = Outcome::new_search;
-    while (outcome == Outcome::new_search) outcome = run_search(editor);
-    editor.flags.set_word(saved_flags);
+    {
+        const KeptFlags kept(editor.flags);
+        while (outcome == Outcome::new_search) outcome = run_search(editor);
+    }
     switch (outcome) {
     case Outcome::chosen:
         show_search_path(editor);

@@ -11,7 +11,7 @@
 #endif
 
 #include "console/messages.hpp"
-#include "startup/editor.hpp"
+#include "editor/editor.hpp"
 #include "text/stored_form.hpp"
 #include "text/tab_stops.hpp"
 
@@ -407,13 +407,13 @@ BuildStop build_from(Editor& editor, std::uint8_t origin, LoadForm form, Source&
     store.set_last_record_length(raw_record_length);
     const std::uint16_t entries_before = store.entry_count();
     BuildStop stop;
-    if (editor.flags.has(Flag::RAW_VIEW)) {
+    if (editor.store.raw_view()) {
         RawBuilder builder(editor, origin);
         stop = run_builder(builder, read_next);
     } else {
         TextBuilder builder(editor, origin);
         stop = run_builder(builder, read_next);
-        if (stop == BuildStop::control_bytes && form == LoadForm::opening) editor.flags.set(Flag::RAW_VIEW);
+        if (stop == BuildStop::control_bytes && form == LoadForm::opening) editor.store.set_raw_view(true);
     }
     editor.load.lines_added = static_cast<std::uint16_t>(store.entry_count() - entries_before);
     const bool keep_lines =
@@ -433,6 +433,11 @@ BuildStop build_lines(Editor& editor, std::span<const std::uint8_t> bytes, std::
         given = true;
         return bytes;
     });
+}
+
+BuildStop build_lines(Editor& editor, const PieceSource& next_piece, std::uint8_t origin, LoadForm form) {
+    return build_from(editor, origin, form,
+                      [&]() -> std::optional<std::span<const std::uint8_t>> { return next_piece(); });
 }
 
 }  // namespace talvek

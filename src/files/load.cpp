@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <vector>
 
 #include "console/messages.hpp"
+#include "editor/editor.hpp"
 #include "files/file_list.hpp"
 #include "files/line_builder.hpp"
 #include "files/path_builder.hpp"
 #include "files/source_text.hpp"
 #include "files/text_encoding.hpp"
-#include "startup/editor.hpp"
 
 namespace talvek {
 namespace {
@@ -116,7 +117,7 @@ bool read_whole_file(Editor& editor, const OpenFile& file, FileBytes& bytes) {
 
 // The lines just loaded are the file's lines 1 .. n as read: the store tags them, and the file's
 // form and spans are taken for the save.
-void keep_source(Editor& editor, const DecodedText& decoded) {
+void keep_source(Editor& editor, const TextClass& decoded) {
     SourceText& source = editor.source;
     const TextForm fallback = new_file_form(editor.settings);
     source.prefix = static_cast<std::uint32_t>(decoded.prefix);
@@ -132,9 +133,21 @@ void keep_source(Editor& editor, const DecodedText& decoded) {
 
 // A file of bytes above 7Fh that is not UTF-8 of code page 437 characters is shown as its bytes;
 // the message says so unless the load has something more pressing to say.
-void tell_if_bytes(Editor& editor, const DecodedText& decoded) {
+void tell_if_bytes(Editor& editor, const TextClass& decoded) {
     if (decoded.encoding == TextEncoding::bytes && !editor.file.pending_message && editor.file.truncated_lines == 0)
         editor.file.pending_message = Message::shown_as_bytes;
+}
+
+// The lines of a file's bytes: a UTF-8 file's code page 437 characters, decoded a piece at a time
+// as the builder takes them, or the bytes as they are.
+BuildStop build_text(Editor& editor, std::span<const std::uint8_t> bytes, const TextClass& kind, std::uint8_t origin,
+                     LoadForm form) {
+    if (kind.encoding != TextEncoding::utf8) return build_lines(editor, bytes, origin, form);
+    constexpr std::size_t piece_size = 32768;
+    std::vector<std::uint8_t> piece(piece_size);
+    std::span<const std::uint8_t> rest = bytes.subspan(kind.prefix);
+    const PieceSource next = [&] { return std::span<const std::uint8_t>(piece).first(decode_utf8_piece(rest, piece)); };
+    return build_lines(editor, next, origin, form);
 }
 
 // An inserted file brings its characters: a UTF-8 file its code page 437 characters, any other
@@ -145,10 +158,7 @@ BuildStop build_inserted_file(Editor& editor, const OpenFile& file, std::uint8_t
         editor.file.pending_message = Message::open_refused;
         return BuildStop::read_failed;
     }
-    const DecodedText decoded = decode_text(bytes.view());
-    const std::span<const std::uint8_t> text =
-        decoded.encoding == TextEncoding::utf8 ? std::span<const std::uint8_t>(decoded.characters) : bytes.view();
-    return build_lines(editor, text, origin, LoadForm::inserting);
+    return build_text(editor, bytes.view(), classify_text(bytes.view()), origin, LoadForm::inserting);
 }
 
 BuildStop build_opened_file(Editor& editor, const OpenFile& file, std::uint8_t origin, LoadForm form) {
@@ -158,14 +168,12 @@ BuildStop build_opened_file(Editor& editor, const OpenFile& file, std::uint8_t o
         editor.file.pending_message = Message::open_refused;
         return BuildStop::read_failed;
     }
-    const bool raw = editor.flags.has(Flag::RAW_VIEW);
-    const DecodedText decoded = raw ? DecodedText{TextEncoding::bytes, 0, {}} : decode_text(editor.source.bytes.view());
-    const std::span<const std::uint8_t> text =
-        decoded.encoding == TextEncoding::utf8 ? std::span<const std::uint8_t>(decoded.characters) : editor.source.bytes.view();
-    const BuildStop stop = build_lines(editor, text, origin, form);
-    if (read_lines_kept(stop, form) && !editor.flags.has(Flag::RAW_VIEW)) {
-        keep_source(editor, decoded);
-        tell_if_bytes(editor, decoded);
+    const bool raw = editor.store.raw_view();
+    const TextClass kind = raw ? TextClass{TextEncoding::bytes, 0} : classify_text(editor.source.bytes.view());
+    const BuildStop stop = build_text(editor, editor.source.bytes.view(), kind, origin, form);
+    if (read_lines_kept(stop, form) && !editor.store.raw_view()) {
+        keep_source(editor, kind);
+        tell_if_bytes(editor, kind);
     } else {
         clear_source(editor.source);
     }
@@ -223,7 +231,7 @@ bool load_file(Editor& editor, LoadForm form) {
         show_message(editor, Message::loading);
         const BuildStop stop = build_opened_file(editor, file, origin, form);
         editor.machine.files.close(file.handle);
-        // A byte 00h-08h in the opening load has set RAW_VIEW: the file is read once more, from
+        // A byte 00h-08h in the opening load has set the raw view: the file is read once more, from
         // its start, as raw records (which never stop for such bytes, so this happens once).
         if (stop == BuildStop::control_bytes && form == LoadForm::opening) {
             switch_to_raw_view(editor);

@@ -1,11 +1,12 @@
 #pragma once
 // Loading a file into the line store: the name in the file-name work area becomes a full path,
 // the file is opened and its lines are stored.
+// files/ loads, saves and prints files and offers the file list, through platform/'s services.
 #include <cstdint>
 #include <span>
 #include <string_view>
 
-#include "files/load_state.hpp"
+#include "editor/load_state.hpp"
 
 namespace talvek {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "startup/editor.hpp"
+#include "editor/editor.hpp"
 
 namespace talvek {
 namespace {
@@ -57,19 +57,6 @@ bool starts_with_drive(std::span<const std::uint8_t> name) {
 }
 
 }  // namespace
-
-bool PathBuffer::append(std::string_view more) {
-    if (length + static_cast<int>(more.size()) + 1 > path_buffer_size) return false;
-    std::copy(more.begin(), more.end(), bytes.begin() + length);
-    length += static_cast<int>(more.size());
-    bytes[static_cast<std::size_t>(length)] = 0;
-    return true;
-}
-
-void PathBuffer::cut_at_name_position() {
-    length = name_position;
-    bytes[static_cast<std::size_t>(length)] = 0;
-}
 
 PathOutcome build_path(std::span<const std::uint8_t> name, char startup_drive, std::string_view current_directory,
                        PathBuffer& path) {

@@ -5,29 +5,15 @@
 #include <span>
 #include <string_view>
 
+#include "editor/path_buffer.hpp"
+
 namespace talvek {
 
 struct Editor;
 
-// Room for the drive, ":\", the directories, the name or search pattern and the ending zero byte.
-inline constexpr int path_buffer_size = 70;
 // The longest path of a file to open: it must fit the header's file-name field, which is also
 // where the save takes its path from.
 inline constexpr int max_file_path_length = 68;
-
-// The full path being built or chosen. Also holds the search pattern of the file selection list.
-struct PathBuffer {
-    std::array<char, path_buffer_size> bytes{};
-    int length = 0;         // characters before the zero byte
-    int name_position = 0;  // just after the last "\"
-
-    std::string_view text() const { return {bytes.data(), static_cast<std::size_t>(length)}; }
-    bool ends_with(char c) const { return length > 0 && bytes[static_cast<std::size_t>(length - 1)] == c; }
-    // Appends and keeps the zero byte; false (nothing changed) when it would not fit.
-    bool append(std::string_view more);
-    // Removes everything after the last "\" (the pattern or name).
-    void cut_at_name_position();
-};
 
 enum class PathOutcome : std::uint8_t {
     file,            // a file name: open it

@@ -7,8 +7,8 @@
 
 #include "console/current_line.hpp"
 #include "console/display.hpp"
+#include "editor/editor.hpp"
 #include "files/text_encoding.hpp"
-#include "startup/editor.hpp"
 
 namespace talvek {
 namespace {
@@ -234,7 +234,7 @@ std::string backup_for_this_save(const Editor& editor, std::string_view path) {
 bool write_text(Editor& editor, SaveOutput& output) {
     const LineStore& store = editor.store;
     const int total = store.total_lines();
-    if (editor.flags.has(Flag::RAW_VIEW)) {
+    if (editor.store.raw_view()) {
         for (int n = 1; n <= total; ++n) {
             if (!output.add_line(store.read_line(static_cast<std::uint16_t>(n)))) return false;
         }
@@ -473,6 +473,15 @@ bool save_file(Editor& editor) {
     fetch_current_line(editor);
     show_data_area(editor);
     return saved;
+}
+
+bool save_rescue_copy(Editor& editor) {
+    platform::FileSystem& files = editor.machine.files;
+    auto rescue = files.create_rescue(save_path(editor));
+    if (!rescue) return false;
+    SaveOutput output(files, *rescue, form_for_save(editor));
+    const bool written = write_text(editor, output);
+    return files.close(*rescue) == platform::DosError::none && written;
 }
 
 }  // namespace talvek

@@ -35,6 +35,11 @@ bool save_file(Editor& editor);
 // one saves over it (unless it changes once more). A file deleted meanwhile is simply saved.
 bool must_warn_before_saving(Editor& editor);
 
+// Writes the text, in the form the save gives it, to a new rescue file beside the file named in
+// the header (see FileSystem::create_rescue); the file and its backup are not touched. False
+// when the rescue file could not be created or written.
+bool save_rescue_copy(Editor& editor);
+
 // The backup path of a save path: the extension of its file name (from the dot on) becomes
 // ".BKP"; a file name without a dot gets ".BKP" appended. Dots in directories do not count.
 std::string backup_name(std::string_view save_path);

@@ -72,8 +72,6 @@ TextForm new_file_form(const SettingsRecord& settings) {
     return settings.dos_new_files == 1 ? dos_text_form : linux_text_form;
 }
 
-bool SourceText::is_cut(SourceLine line) const { return std::binary_search(cut_lines.begin(), cut_lines.end(), line); }
-
 bool is_kept_whole(const SourceText& source, const LineStore& store, std::uint16_t line) {
     if (!source.active || source.cut_lines.empty() || line == 0) return false;
     const SourceLine read = store.source_line(static_cast<std::uint16_t>(line - 1));

@@ -52,8 +52,8 @@ const std::uint8_t* find_high_byte(const std::uint8_t* at, const std::uint8_t* e
     return at;
 }
 
-DecodedText decode_text(std::span<const std::uint8_t> bytes) {
-    DecodedText text;
+TextClass classify_text(std::span<const std::uint8_t> bytes) {
+    TextClass text;
     const std::uint8_t* at = bytes.data();
     const std::uint8_t* const end = at + bytes.size();
     if (bytes.size() >= utf8_byte_order_mark.size() &&
@@ -61,26 +61,44 @@ DecodedText decode_text(std::span<const std::uint8_t> bytes) {
         text.prefix = utf8_byte_order_mark.size();
         at += text.prefix;
     }
-    const std::uint8_t* high = find_high_byte(at, end);
-    if (high == end && text.prefix == 0) return text;  // ASCII
-    std::vector<std::uint8_t>& out = text.characters;
-    out.resize(static_cast<std::size_t>(end - at));
+    for (at = find_high_byte(at, end); at != end; at = find_high_byte(at, end)) {
+        const std::optional<Sequence> sequence = read_sequence(at, end);
+        if (!sequence || !platform::upper_code_of(sequence->character)) return {TextEncoding::bytes, 0};
+        at += sequence->length;
+        text.encoding = TextEncoding::utf8;
+    }
+    if (text.prefix != 0) text.encoding = TextEncoding::utf8;
+    return text;
+}
+
+std::size_t decode_utf8_piece(std::span<const std::uint8_t>& rest, std::span<std::uint8_t> out) {
+    const std::uint8_t* at = rest.data();
+    const std::uint8_t* const end = at + rest.size();
     std::uint8_t* to = out.data();
-    for (;;) {
+    std::uint8_t* const stop = to + out.size();
+    while (at != end && to != stop) {
+        const std::uint8_t* const high = find_high_byte(at, std::min(end, at + (stop - to)));
         const auto plain = static_cast<std::size_t>(high - at);
         std::memcpy(to, at, plain);
         to += plain;
         at = high;
-        if (at == end) break;
+        if (at == end || to == stop || *at < 0x80) continue;
         const std::optional<Sequence> sequence = read_sequence(at, end);
-        const std::optional<std::uint8_t> code = sequence ? platform::upper_code_of(sequence->character) : std::nullopt;
-        if (!code) return {TextEncoding::bytes, 0, {}};
-        *to++ = *code;
+        if (!sequence) break;  // not from classify_text: the rest is left
+        *to++ = platform::upper_code_of(sequence->character).value_or('?');
         at += sequence->length;
-        high = find_high_byte(at, end);
     }
-    out.resize(static_cast<std::size_t>(to - out.data()));
-    text.encoding = TextEncoding::utf8;
+    rest = rest.subspan(static_cast<std::size_t>(at - rest.data()));
+    return static_cast<std::size_t>(to - out.data());
+}
+
+DecodedText decode_text(std::span<const std::uint8_t> bytes) {
+    const TextClass kind = classify_text(bytes);
+    DecodedText text{kind.encoding, kind.prefix, {}};
+    if (kind.encoding != TextEncoding::utf8) return text;
+    std::span<const std::uint8_t> rest = bytes.subspan(kind.prefix);
+    text.characters.resize(rest.size());
+    text.characters.resize(decode_utf8_piece(rest, text.characters));
     return text;
 }
 

@@ -25,7 +25,19 @@ struct DecodedText {
     std::vector<std::uint8_t> characters;  // the code page 437 text (utf8 only)
 };
 
-// Reads a file's bytes: which form it has and, for UTF-8, its characters in code page 437.
+// Which form a file's bytes have, and the length of a byte order mark before its text.
+struct TextClass {
+    TextEncoding encoding = TextEncoding::ascii;
+    std::size_t prefix = 0;
+};
+TextClass classify_text(std::span<const std::uint8_t> bytes);
+
+// Turns UTF-8 text that classify_text found to be UTF-8 into its code page 437 characters, a
+// piece at a time: as much of `rest` as fills `out` (never cutting a character); `rest` is left
+// on what remains. Returns the characters written.
+std::size_t decode_utf8_piece(std::span<const std::uint8_t>& rest, std::span<std::uint8_t> out);
+
+// The whole of it at once: the form and, for UTF-8, the characters.
 DecodedText decode_text(std::span<const std::uint8_t> bytes);
 
 // The UTF-8 bytes of a code page 437 character from 80h up (2 or 3 bytes); the room holds 3.

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,7 +10,9 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <random>
 #include <system_error>
@@ -174,13 +177,51 @@ std::string random_suffix() {
     return suffix;
 }
 
-// Creates a new file with an unused hidden name in a directory.
+// The hidden names of a save's temporary files beside `beside`: "." + name + ".talvek-" and
+// eight random characters.
+constexpr std::string_view temporary_mark = ".talvek-";
+constexpr std::size_t temporary_suffix_length = 8;
+std::string temporary_prefix(std::string_view beside) {
+    std::string prefix(1, '.');
+    prefix.append(beside).append(temporary_mark);
+    return prefix;
+}
+
+// A save holds a lock on each temporary file while it uses it, so that another save of the
+// same file can tell a temporary left behind by a killed save from one still being written.
+void hold(const UniqueFd& fd) { (void)::flock(fd.get(), LOCK_EX | LOCK_NB); }
+
+// Removes the temporary files beside `beside` that no running save holds: those of saves that
+// were killed or hung up on the way.
+void remove_stale_temporaries(int dir, std::string_view beside) {
+    UniqueFd listing(::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!listing.valid()) return;
+    DIR* stream = ::fdopendir(listing.get());
+    if (stream == nullptr) return;
+    listing.release();
+    const std::string prefix = temporary_prefix(beside);
+    std::vector<std::string> stale;
+    while (const dirent* item = ::readdir(stream)) {
+        const std::string_view name = item->d_name;
+        if (name.size() != prefix.size() + temporary_suffix_length || name.substr(0, prefix.size()) != prefix) continue;
+        UniqueFd fd(::openat(dir, item->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        struct stat st {};
+        if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) stale.emplace_back(name);
+    }
+    ::closedir(stream);
+    for (const auto& name : stale) ::unlinkat(dir, name.c_str(), 0);
+}
+
+// Creates a new file with an unused hidden name in a directory, held for this save.
 std::optional<std::pair<UniqueFd, std::string>> create_temporary(int dir, std::string_view beside, mode_t mode, int& error) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name(1, '.');
-        name.append(beside).append(".talvek-").append(random_suffix());
+        std::string name = temporary_prefix(beside) + random_suffix();
         UniqueFd fd(::openat(dir, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode));
-        if (fd.valid()) return std::pair{std::move(fd), std::move(name)};
+        if (fd.valid()) {
+            hold(fd);
+            return std::pair{std::move(fd), std::move(name)};
+        }
         if (errno != EEXIST) {
             error = errno;
             return std::nullopt;
@@ -208,13 +249,6 @@ bool copy_contents(int from, int to) {
             done += put;
         }
     }
-}
-
-bool same_directory(int a, int b) {
-    struct stat first {};
-    struct stat second {};
-    return ::fstat(a, &first) == 0 && ::fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
-           first.st_ino == second.st_ino;
 }
 
 // Writes all of the bytes; false, with errno, when the file took fewer.
@@ -305,6 +339,61 @@ std::optional<Entry> find_typed_entry(int root, const std::string& dir, const st
     return same_but_case;
 }
 
+// Whether `path` names something that is neither a regular file, a directory nor a dangling
+// symbolic link: a FIFO, socket or device, a link to one, or a loop of links. Such a name is
+// never opened, written, replaced or removed (opening a FIFO alone could wait for ever).
+bool is_special_entry(int root, const std::string& path) {
+    struct stat st {};
+    if (::fstatat(root, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (S_ISLNK(st.st_mode)) {
+        if (::fstatat(root, path.c_str(), &st, 0) != 0) return errno != ENOENT;  // a dangling link names a new file
+    }
+    return !is_listable(st);
+}
+
+// Gives a replacement the old file's owner, then its mode: Linux clears the set-user-id and
+// set-group-id bits when the owner changes, so the mode has to come second to keep them.
+void keep_owner_and_mode(int fd, const struct stat& original) {
+    // Only root may give the file back to another owner; a user's own file needs nothing.
+    if (::fchown(fd, original.st_uid, original.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), original.st_gid);
+    (void)::fchmod(fd, original.st_mode & 07777);
+}
+
+// Copies all of `from` from its start over `to` from its start, and ends `to` there.
+bool overwrite_with(int from, int to) {
+    return ::lseek(from, 0, SEEK_SET) == 0 && ::lseek(to, 0, SEEK_SET) == 0 && copy_contents(from, to) &&
+           ::ftruncate(to, ::lseek(to, 0, SEEK_CUR)) == 0 && ::fsync(to) == 0;
+}
+
+// Swaps two names in one step; false (with errno) when the file system cannot, or `to` is missing.
+bool exchange_names(int from_dir, const char* from, int to_dir, const char* to) {
+    return ::renameat2(from_dir, from, to_dir, to, RENAME_EXCHANGE) == 0;
+}
+
+// Creates `base`, or `base.1`, `base.2` … when taken, as a new private file.
+std::optional<std::pair<UniqueFd, std::string>> create_numbered(int dir, const std::string& base, int& error) {
+    constexpr int most_numbers = 1000;
+    for (int number = 0; number < most_numbers; ++number) {
+        std::string name = number == 0 ? base : base + "." + std::to_string(number);
+        UniqueFd fd(::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600));
+        if (fd.valid()) return std::pair{std::move(fd), std::move(name)};
+        if (errno != EEXIST) {
+            error = errno;
+            return std::nullopt;
+        }
+    }
+    error = EEXIST;
+    return std::nullopt;
+}
+
+// The user's state directory for TALVEK: $XDG_STATE_HOME/talvek, or ~/.local/state/talvek.
+fs::path state_directory() {
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state != nullptr && fs::path(state).is_absolute()) return fs::path(state) / "talvek";
+    const char* home = std::getenv("HOME");
+    return fs::path(home != nullptr && *home != '\0' ? home : "/") / ".local" / "state" / "talvek";
+}
+
 }  // namespace
 
 struct HostFileSystem::State {
@@ -319,6 +408,8 @@ struct HostFileSystem::State {
         std::string dir;       // host path of the directory, relative to the drive root
         std::string leaf_dos;  // DOS name of the last component ("" when the path is a root)
         std::optional<Entry> leaf;  // the entry when it exists
+        // The name a new file would get is taken by a special file (see is_special_entry).
+        bool special = false;
     };
     // Where a replacement goes: the real file (a symbolic link's target) and the temporary beside it.
     struct Replacement {
@@ -334,12 +425,15 @@ struct HostFileSystem::State {
     struct OpenFile {
         UniqueFd fd;
         std::optional<Replacement> replacement;
+        bool flush_on_close = false;  // a rescue file reaches the disk before it counts as written
     };
     // Hands a replacement's pending bytes to its file. False, with errno, when the file took
     // fewer (a full disk) or the write failed, now or before: every later write and the commit
     // then fail too.
     static bool write_pending(OpenFile& file);
     static platform::Result<std::uint16_t> write_replacement(OpenFile& file, std::span<const std::uint8_t> bytes);
+    bool write_in_place(OpenFile& open_file, int file_fd, const struct stat& original, const UniqueFd& backup_dir,
+                        const std::string& backup_leaf) const;
     using Binding = std::tuple<int, std::string, std::string>;  // drive, host directory, DOS name
 
     std::array<std::optional<Drive>, drive_count> drives;
@@ -348,6 +442,9 @@ struct HostFileSystem::State {
     std::vector<FoundFile> search;
     std::size_t search_next = 0;
     CommitStep failing_step = CommitStep::none;
+    std::function<void(CommitStep)> step_hook;
+    std::optional<fs::path> rescue_directory;  // instead of the user's state directory
+    std::string last_rescue;
     // Lets go of the text a save replaced. The last close of a replaced file gives back its
     // blocks and cached pages, which takes the kernel about a millisecond for a large file:
     // done beside the editor, it does not hold up the screen's answer to the save.
@@ -404,6 +501,7 @@ struct HostFileSystem::State {
         if (!parts.empty()) {
             location.leaf_dos = parts.back();
             location.leaf = find_entry(root, location.dir, parts.back());
+            location.special = !location.leaf && is_special_entry(root, child_path(location.dir, new_host_name(location)));
         }
         return location;
     }
@@ -449,6 +547,11 @@ struct HostFileSystem::State {
     }
 
     bool fails(CommitStep step) const { return failing_step == step; }
+    // Announces a step of the commit to the test's hook; whether the test makes it fail.
+    bool step_fails(CommitStep step) const {
+        if (step_hook) step_hook(step);
+        return fails(step);
+    }
 };
 
 HostFileSystem::HostFileSystem(std::filesystem::path startup_dir) : state_(std::make_unique<State>()) {
@@ -460,6 +563,12 @@ HostFileSystem::HostFileSystem(std::filesystem::path startup_dir) : state_(std::
 HostFileSystem::~HostFileSystem() = default;
 
 void HostFileSystem::fail_commit_at(CommitStep step) { state_->failing_step = step; }
+
+void HostFileSystem::on_commit_step(std::function<void(CommitStep)> hook) { state_->step_hook = std::move(hook); }
+
+void HostFileSystem::set_rescue_directory(std::filesystem::path dir) { state_->rescue_directory = std::move(dir); }
+
+const std::string& HostFileSystem::last_rescue() const { return state_->last_rescue; }
 
 std::string HostFileSystem::map_argument(std::string_view host_path) {
     if (host_path.empty()) return {};
@@ -635,11 +744,18 @@ platform::Result<platform::FileHandle> HostFileSystem::open(std::string_view pat
     auto location = state_->locate(path);
     if (!location) return location.error();
     if (location->leaf_dos.empty()) return DosError::access_denied;
+    if (location->special) return DosError::access_denied;
     if (!location->leaf) return DosError::file_not_found;
     if (S_ISDIR(location->leaf->st.st_mode)) return DosError::access_denied;
     const int flags = mode == platform::OpenMode::read ? O_RDONLY : mode == platform::OpenMode::write ? O_WRONLY : O_RDWR;
-    UniqueFd fd(::openat(state_->root_fd(location->drive), state_->host_path(*location).c_str(), flags | O_CLOEXEC | O_NOCTTY));
+    // Without waiting, in case the name has become a FIFO since it was looked up; only a
+    // regular file is kept open.
+    UniqueFd fd(::openat(state_->root_fd(location->drive), state_->host_path(*location).c_str(),
+                         flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (!fd.valid()) return error_of(errno);
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return DosError::access_denied;
+    (void)::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
     return state_->add_handle({std::move(fd), std::nullopt});
 }
 
@@ -647,12 +763,16 @@ platform::Result<platform::FileHandle> HostFileSystem::create(std::string_view p
     auto location = state_->locate(path);
     if (!location) return location.error();
     if (location->leaf_dos.empty()) return DosError::access_denied;
+    if (location->special) return DosError::access_denied;
     const int root = state_->root_fd(location->drive);
     UniqueFd fd;
     if (location->leaf) {
         // An existing file keeps its host name and is emptied.
         if (S_ISDIR(location->leaf->st.st_mode)) return DosError::access_denied;
-        fd = UniqueFd(::openat(root, state_->host_path(*location).c_str(), O_RDWR | O_TRUNC | O_CLOEXEC | O_NOCTTY));
+        fd = UniqueFd(::openat(root, state_->host_path(*location).c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        struct stat st {};
+        if (fd.valid() && (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))) return DosError::access_denied;
+        if (fd.valid() && ::ftruncate(fd.get(), 0) != 0) return error_of(errno);
     } else {
         if (!is_short_name(location->leaf_dos)) return DosError::path_not_found;
         const auto name = child_path(location->dir, state_->new_host_name(*location));
@@ -762,8 +882,10 @@ platform::DosError HostFileSystem::close(platform::FileHandle handle) {
         abandon_replacement(handle);
         return DosError::none;
     }
+    const bool flushed = !file->flush_on_close || ::fsync(file->fd.get()) == 0;
     const int result = file->fd.reset();
     state_->open_files.erase(handle);
+    if (!flushed) return DosError::write_fault;
     return result == 0 ? DosError::none : DosError::write_fault;
 }
 
@@ -801,21 +923,27 @@ platform::DosError HostFileSystem::rename(std::string_view from, std::string_vie
 platform::Result<platform::FileHandle> HostFileSystem::create_replacement(std::string_view path) {
     auto location = state_->locate(path);
     if (!location) return location.error();
-    if (location->leaf_dos.empty()) return DosError::access_denied;
+    if (location->leaf_dos.empty() || location->special) return DosError::access_denied;
     if (location->leaf && S_ISDIR(location->leaf->st.st_mode)) return DosError::access_denied;
     if (!location->leaf && !is_short_name(location->leaf_dos)) return DosError::path_not_found;
 
     State::Replacement replacement;
     replacement.dir = open_directory(state_->root_fd(location->drive), at_path(location->dir));
     if (!replacement.dir.valid()) return error_of(errno);
-    replacement.existed = location->leaf.has_value();
     replacement.target = location->leaf ? location->leaf->host : state_->new_host_name(*location);
-    // A symbolic link is kept; its target is what gets replaced.
-    for (int hop = 0; replacement.existed; ++hop) {
+    // A symbolic link is kept; its target is what gets replaced, or created when it is missing.
+    for (int hop = 0;; ++hop) {
         struct stat st {};
-        if (::fstatat(replacement.dir.get(), replacement.target.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return error_of(errno);
-        if (!S_ISLNK(st.st_mode)) break;
-        if (hop == max_link_hops) return DosError::path_not_found;
+        if (::fstatat(replacement.dir.get(), replacement.target.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT) break;
+            return error_of(errno);
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            if (!S_ISREG(st.st_mode)) return DosError::access_denied;
+            replacement.existed = true;
+            break;
+        }
+        if (hop == max_link_hops) return DosError::access_denied;
         std::array<char, 4096> link{};
         const ssize_t length = ::readlinkat(replacement.dir.get(), replacement.target.c_str(), link.data(), link.size() - 1);
         if (length < 0) return error_of(errno);
@@ -832,6 +960,7 @@ platform::Result<platform::FileHandle> HostFileSystem::create_replacement(std::s
         return DosError::access_denied;
     }
     if (state_->open_files.size() >= max_open_files) return DosError::too_many_open_files;
+    remove_stale_temporaries(replacement.dir.get(), replacement.target);
     // A new file gets the mode a created file gets; an existing one gets its own at the commit.
     int error = 0;
     auto temporary = create_temporary(replacement.dir.get(), replacement.target, replacement.existed ? 0600 : 0666, error);
@@ -840,6 +969,13 @@ platform::Result<platform::FileHandle> HostFileSystem::create_replacement(std::s
     return state_->add_handle({std::move(temporary->first), std::move(replacement)});
 }
 
+// The steps, each announced to the step hook first (a test kills the save there):
+//   flush        the new text reaches the disk in its temporary file;
+//   backup       the old file gets a hidden second name (or copy) beside the backup;
+//   keep_backup  that name becomes the backup, in one swap with the old backup;
+//   replace      the new text takes the file's name.
+// So a save killed at any moment leaves the old file with its old backup, or the old file as
+// its own backup too, or the new file with the old one as backup; never less.
 platform::DosError HostFileSystem::commit_replacement(platform::FileHandle handle, std::string_view backup_path) {
     auto* file = state_->find_handle(handle);
     if (file == nullptr || !file->replacement) return DosError::invalid_handle;
@@ -856,82 +992,107 @@ platform::DosError HostFileSystem::commit_replacement(platform::FileHandle handl
     };
 
     if (!State::write_pending(open_file)) return give_up(DosError::write_fault);
-    if (state_->fails(CommitStep::flush) || ::fsync(open_file.fd.get()) != 0) return give_up(DosError::write_fault);
+    if (state_->step_fails(CommitStep::flush) || ::fsync(open_file.fd.get()) != 0) return give_up(DosError::write_fault);
     struct stat original {};
-    const bool existed = ::fstatat(dir, target, &original, 0) == 0;
+    const bool existed = ::fstatat(dir, target, &original, AT_SYMLINK_NOFOLLOW) == 0;
+    if (existed && !S_ISREG(original.st_mode)) return give_up(DosError::access_denied);
+    if (existed != replacement.existed) return give_up(DosError::access_denied);  // changed meanwhile
+    // A file with further hard links is written in place, since a rename would leave the other
+    // names with the old text. The new text is first complete and on disk in the temporary file
+    // (and the old text in the backup or a hidden copy), so that an in-place write that fails
+    // can be undone, and one that is killed half-way still has the whole new text beside it.
+    const bool in_place = existed && original.st_nlink > 1;
     // Held open across the rename, so that the rename does not have to free the old text.
     UniqueFd old_text;
-    if (existed && S_ISREG(original.st_mode)) old_text = UniqueFd(::openat(dir, target, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (existed) {
-        (void)::fchmod(open_file.fd.get(), original.st_mode & 07777);
-        // Only root may give the file back to another owner; a user's own file needs nothing.
-        if (::fchown(open_file.fd.get(), original.st_uid, original.st_gid) != 0) {
-            (void)::fchown(open_file.fd.get(), static_cast<uid_t>(-1), original.st_gid);
-        }
-    }
-    if (open_file.fd.reset() != 0) return give_up(DosError::write_fault);
+    if (existed) old_text = UniqueFd(::openat(dir, target, (in_place ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (in_place && !old_text.valid()) return give_up(error_of(errno));
+    if (existed && !in_place) keep_owner_and_mode(open_file.fd.get(), original);
 
-    // The old file is first given the backup's place under a temporary name (a second link to
-    // it, or a copy), so that it exists under one name or the other at every moment.
+    // The old file is first copied beside the backup under a hidden name, and the copy takes
+    // the backup's name before the new text takes the file's. (A copy, not a second link: a
+    // file and its backup sharing one inode after a kill would be written in place together.)
     UniqueFd backup_dir;
     std::string backup_leaf;
     std::string backup_temporary;
+    UniqueFd backup_hold;
     if (existed && !backup_path.empty()) {
         auto backup = state_->locate(backup_path);
         if (!backup) return give_up(backup.error());
-        if (backup->leaf_dos.empty() || (backup->leaf && S_ISDIR(backup->leaf->st.st_mode))) return give_up(DosError::access_denied);
+        if (backup->leaf_dos.empty() || backup->special || (backup->leaf && S_ISDIR(backup->leaf->st.st_mode))) {
+            return give_up(DosError::access_denied);
+        }
+        backup_dir = open_directory(state_->root_fd(backup->drive), at_path(backup->dir));
+        if (!backup_dir.valid()) return give_up(error_of(errno));
+        backup_leaf = backup->leaf ? backup->leaf->host : state_->new_host_name(*backup);
+        remove_stale_temporaries(backup_dir.get(), backup_leaf);
         const bool same_file = backup->leaf && backup->leaf->st.st_dev == original.st_dev && backup->leaf->st.st_ino == original.st_ino;
-        if (!same_file) {
-            backup_dir = open_directory(state_->root_fd(backup->drive), at_path(backup->dir));
-            if (!backup_dir.valid()) return give_up(error_of(errno));
-            backup_leaf = backup->leaf ? backup->leaf->host : state_->new_host_name(*backup);
-            if (state_->fails(CommitStep::backup)) return give_up(DosError::access_denied);
-            for (int attempt = 0; attempt < 100 && backup_temporary.empty(); ++attempt) {
-                const std::string name = "." + backup_leaf + ".talvek-" + random_suffix();
-                if (::linkat(dir, target, backup_dir.get(), name.c_str(), 0) == 0) {
-                    backup_temporary = name;
-                } else if (errno != EEXIST) {
-                    break;
-                }
+        if (same_file) {
+            backup_dir.reset();
+        } else {
+            if (state_->step_fails(CommitStep::backup)) return give_up(DosError::access_denied);
+            int error = 0;
+            auto copy = create_temporary(backup_dir.get(), backup_leaf, 0600, error);
+            if (!copy) return give_up(error_of(error));
+            const bool copied = old_text.valid() && copy_contents(old_text.get(), copy->first.get()) &&
+                                ::fchmod(copy->first.get(), original.st_mode & 07777) == 0 &&
+                                ::fsync(copy->first.get()) == 0;
+            if (!copied) {
+                ::unlinkat(backup_dir.get(), copy->second.c_str(), 0);
+                return give_up(DosError::write_fault);
             }
-            if (backup_temporary.empty()) {
-                int error = 0;
-                auto copy = create_temporary(backup_dir.get(), backup_leaf, 0600, error);
-                if (!copy) return give_up(error_of(error));
-                UniqueFd source(::openat(dir, target, O_RDONLY | O_CLOEXEC));
-                const bool copied = source.valid() && copy_contents(source.get(), copy->first.get()) &&
-                                    ::fchmod(copy->first.get(), original.st_mode & 07777) == 0 &&
-                                    ::fsync(copy->first.get()) == 0 && copy->first.reset() == 0;
-                if (!copied) {
-                    ::unlinkat(backup_dir.get(), copy->second.c_str(), 0);
-                    return give_up(DosError::write_fault);
-                }
-                backup_temporary = copy->second;
-            }
+            backup_temporary = copy->second;
+            backup_hold = std::move(copy->first);
         }
     }
     auto drop_backup_temporary = [&] {
         if (!backup_temporary.empty()) ::unlinkat(backup_dir.get(), backup_temporary.c_str(), 0);
     };
-
-    if (state_->fails(CommitStep::replace) || ::renameat(dir, temporary, dir, target) != 0) {
-        const auto error = state_->fails(CommitStep::replace) ? DosError::access_denied : error_of(errno);
-        drop_backup_temporary();
-        return give_up(error);
-    }
+    // After the swap the hidden name holds the old backup, until the save has succeeded.
+    bool swapped = false;
     if (!backup_temporary.empty()) {
-        if (state_->fails(CommitStep::keep_backup) ||
-            ::renameat(backup_dir.get(), backup_temporary.c_str(), backup_dir.get(), backup_leaf.c_str()) != 0) {
-            // Put the old file back: the save failed as a whole.
-            if (::renameat(backup_dir.get(), backup_temporary.c_str(), dir, target) != 0) drop_backup_temporary();
-            return DosError::access_denied;
+        const bool kept = !state_->step_fails(CommitStep::keep_backup) &&
+                          ((swapped = exchange_names(backup_dir.get(), backup_temporary.c_str(), backup_dir.get(), backup_leaf.c_str())) ||
+                           ::renameat(backup_dir.get(), backup_temporary.c_str(), backup_dir.get(), backup_leaf.c_str()) == 0);
+        if (!kept) {
+            drop_backup_temporary();
+            return give_up(DosError::access_denied);
         }
-        if (!same_directory(backup_dir.get(), dir)) ::fsync(backup_dir.get());
+        if (!swapped) backup_temporary.clear();
+        ::fsync(backup_dir.get());
     }
+    auto undo_backup = [&] {
+        if (swapped) {
+            exchange_names(backup_dir.get(), backup_temporary.c_str(), backup_dir.get(), backup_leaf.c_str());
+            drop_backup_temporary();
+        }
+    };
+
+    if (in_place) {
+        if (!state_->write_in_place(open_file, old_text.get(), original, backup_dir, backup_leaf)) {
+            undo_backup();
+            return give_up(DosError::write_fault);
+        }
+        open_file.fd.reset();
+        ::unlinkat(dir, temporary, 0);
+    } else {
+        if (open_file.fd.reset() != 0) {
+            undo_backup();
+            return give_up(DosError::write_fault);
+        }
+        // A new file must not take the place of something that appeared meanwhile.
+        const bool replaced = !state_->step_fails(CommitStep::replace) &&
+                              (existed ? ::renameat(dir, temporary, dir, target) : rename_no_replace(dir, temporary, dir, target)) == 0;
+        if (!replaced) {
+            const auto error = errno == EEXIST || state_->fails(CommitStep::replace) ? DosError::access_denied : error_of(errno);
+            undo_backup();
+            return give_up(error);
+        }
+    }
+    drop_backup_temporary();
     // The new name, and the backup's when it lies in the same directory, reach the disk.
     ::fsync(dir);
     struct stat replaced {};
-    if (old_text.valid() && ::fstat(old_text.get(), &replaced) == 0 && replaced.st_nlink == 0) {
+    if (!in_place && old_text.valid() && ::fstat(old_text.get(), &replaced) == 0 && replaced.st_nlink == 0) {
         // (Assigning waits for the previous one. Without a thread the text is let go here.)
         try {
             state_->letting_go = std::jthread([text = std::move(old_text)]() mutable { text.reset(); });
@@ -939,6 +1100,39 @@ platform::DosError HostFileSystem::commit_replacement(platform::FileHandle handl
         }
     }
     return DosError::none;
+}
+
+// Writes the temporary file's text over the file itself. Without a backup the old text is first
+// copied to a hidden file beside it, so that a failure on the way can put it back.
+bool HostFileSystem::State::write_in_place(OpenFile& open_file, int file_fd, const struct stat& original,
+                                           const UniqueFd& backup_dir, const std::string& backup_leaf) const {
+    auto& replacement = *open_file.replacement;
+    const int dir = replacement.dir.get();
+    UniqueFd old_copy;
+    std::string old_copy_name;
+    if (backup_dir.valid()) {
+        old_copy = UniqueFd(::openat(backup_dir.get(), backup_leaf.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    } else {
+        int error = 0;
+        auto copy = create_temporary(dir, replacement.target, 0600, error);
+        if (!copy) return false;
+        old_copy_name = std::move(copy->second);
+        old_copy = std::move(copy->first);
+        if (::lseek(file_fd, 0, SEEK_SET) != 0 || !copy_contents(file_fd, old_copy.get()) || ::fsync(old_copy.get()) != 0) {
+            ::unlinkat(dir, old_copy_name.c_str(), 0);
+            return false;
+        }
+    }
+    if (!old_copy.valid()) return false;
+    const bool written = !step_fails(CommitStep::replace) && overwrite_with(open_file.fd.get(), file_fd);
+    if (!written) (void)overwrite_with(old_copy.get(), file_fd);
+    // A write by anyone but root clears the set-id bits; the file keeps its mode.
+    struct stat now {};
+    if (::fstat(file_fd, &now) == 0 && (now.st_mode & 07777) != (original.st_mode & 07777)) {
+        (void)::fchmod(file_fd, original.st_mode & 07777);
+    }
+    if (!old_copy_name.empty()) ::unlinkat(dir, old_copy_name.c_str(), 0);
+    return written;
 }
 
 void HostFileSystem::abandon_replacement(platform::FileHandle handle) {
@@ -957,6 +1151,51 @@ platform::Result<platform::FileStamp> HostFileSystem::stamp(std::string_view pat
     return platform::FileStamp{static_cast<std::uint64_t>(st.st_size),
                                static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec,
                                static_cast<std::uint64_t>(st.st_ino), static_cast<std::uint64_t>(st.st_dev)};
+}
+
+// The rescue file goes beside the file, named after the host name it has or would get; a
+// directory that cannot be written sends it to the user's state directory instead.
+platform::Result<platform::FileHandle> HostFileSystem::create_rescue(std::string_view path) {
+    auto location = state_->locate(path);
+    if (!location) return location.error();
+    if (location->leaf_dos.empty()) return DosError::access_denied;
+    if (state_->open_files.size() >= max_open_files) return DosError::too_many_open_files;
+    const std::string base = (location->leaf ? location->leaf->host : state_->new_host_name(*location)) + ".save";
+    const auto& drive_root = state_->drives[static_cast<std::size_t>(location->drive)]->root;
+    int error = 0;
+    UniqueFd dir = open_directory(state_->root_fd(location->drive), at_path(location->dir));
+    auto made = dir.valid() ? create_numbered(dir.get(), base, error) : std::nullopt;
+    fs::path where = location->dir.empty() ? drive_root : drive_root / location->dir;
+    if (!made) {
+        where = state_->rescue_directory ? *state_->rescue_directory : state_directory();
+        std::error_code ignored;
+        fs::create_directories(where, ignored);
+        ::chmod(where.c_str(), 0700);
+        UniqueFd state_dir = open_directory(AT_FDCWD, where.c_str());
+        if (!state_dir.valid()) return error_of(errno);
+        made = create_numbered(state_dir.get(), base, error);
+        if (!made) return error_of(error);
+    }
+    state_->last_rescue = (where / made->second).string();
+    State::OpenFile rescue{std::move(made->first), std::nullopt};
+    rescue.flush_on_close = true;
+    return state_->add_handle(std::move(rescue));
+}
+
+// The newest of NAME.save, NAME.save.1, NAME.save.2 … beside the file: the last of the row.
+std::string HostFileSystem::rescue_beside(std::string_view path) {
+    auto location = state_->locate(path);
+    if (!location || location->leaf_dos.empty()) return {};
+    const int root = state_->root_fd(location->drive);
+    const std::string base = child_path(location->dir, location->leaf ? location->leaf->host : state_->new_host_name(*location)) + ".save";
+    std::string found;
+    for (int number = 0;; ++number) {
+        const std::string name = number == 0 ? base : base + "." + std::to_string(number);
+        struct stat st {};
+        if (::fstatat(root, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) break;
+        found = fs::path(name).filename().string();
+    }
+    return found;
 }
 
 }  // namespace talvek::host

@@ -1,7 +1,10 @@
 #pragma once
 // The DOS file service on Linux. Drive C: is the start-up directory; paths outside it are mounted
 // as further drives. DOS names map to host names case-insensitively, with stable 8.3 aliases.
+// host/ gives platform/'s services on Linux and is the only code that calls the OS; only
+// main.cpp sees it.
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,9 +29,18 @@ public:
     // the result is mapped as a command-line argument is, binding a new long name the same way.
     platform::Result<std::string> map_typed_name(std::string_view typed) override;
 
-    // The steps of `commit_replacement`, so that tests can make one of them fail.
-    enum class CommitStep { none, flush, backup, replace, keep_backup };
+    // The steps of `commit_replacement`, so that tests can make one of them fail, or see each
+    // one coming (the hook runs before the step; a test that throws there stops the save as a
+    // kill would).
+    enum class CommitStep { none, flush, backup, keep_backup, replace };
     void fail_commit_at(CommitStep step);
+    void on_commit_step(std::function<void(CommitStep)> hook);
+
+    // Rescue files that cannot go beside their file go here instead of the user's state
+    // directory ($XDG_STATE_HOME/talvek, ~/.local/state/talvek).
+    void set_rescue_directory(std::filesystem::path dir);
+    // The host path of the last rescue file created ("" when none).
+    const std::string& last_rescue() const;
 
     std::uint8_t current_drive() override;
     platform::Result<std::string> current_directory(std::uint8_t drive) override;
@@ -49,6 +61,8 @@ public:
     platform::DosError commit_replacement(platform::FileHandle handle, std::string_view backup_path) override;
     void abandon_replacement(platform::FileHandle handle) override;
     platform::Result<platform::FileStamp> stamp(std::string_view path) override;
+    platform::Result<platform::FileHandle> create_rescue(std::string_view path) override;
+    std::string rescue_beside(std::string_view path) override;
 
 private:
     struct State;

@@ -96,6 +96,14 @@ public:
         (void)path;
         return DosError::invalid_function;
     }
+    // A rescue copy of the text of the file at `path`, when the program has to end with unsaved
+    // changes: a new file, written with `write` and finished with `close`, that never touches
+    // the file itself or its backup. It lies beside the file, named after it with ".save" (or
+    // ".save.1", ".save.2" … when taken), or in the user's own place for such files when that
+    // directory cannot be written. A machine without such a place refuses.
+    virtual Result<FileHandle> create_rescue(std::string_view) { return DosError::access_denied; }
+    // The name of the newest rescue file beside the file at `path`; "" when there is none.
+    virtual std::string rescue_beside(std::string_view) { return {}; }
 };
 
 }  // namespace talvek::platform

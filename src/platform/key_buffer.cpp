@@ -34,10 +34,17 @@ std::optional<KeyWord> standard_key(KeyWord key) {
     return key;
 }
 
-void KeyBuffer::feed(InputEvent event) { queue_.push_back(std::move(event)); }
+void KeyBuffer::feed(InputEvent event) {
+    if (!ended_) queue_.push_back(std::move(event));
+}
+
+void KeyBuffer::end_input() {
+    ended_ = true;
+    queue_.clear();
+}
 
 bool KeyBuffer::store_keystroke(KeyWord key) {
-    if (queue_.size() >= capacity) return false;
+    if (ended_ || queue_.size() >= capacity) return false;
     queue_.push_back(key);
     return true;
 }
@@ -51,6 +58,7 @@ void KeyBuffer::drop_unknown(KeyService service) {
 }
 
 std::optional<KeyWord> KeyBuffer::key_status(KeyService service) {
+    if (ended_) return std::nullopt;
     for (auto at = queue_.begin(); at != queue_.end();) {
         const auto* key = std::get_if<KeyWord>(&*at);
         if (key == nullptr) {
@@ -64,6 +72,7 @@ std::optional<KeyWord> KeyBuffer::key_status(KeyService service) {
 }
 
 std::optional<KeyWord> KeyBuffer::take_key(KeyService service) {
+    if (ended_) throw InputEnded{};
     for (;;) {
         drop_unknown(service);
         if (queue_.empty()) return std::nullopt;
@@ -76,6 +85,7 @@ std::optional<KeyWord> KeyBuffer::take_key(KeyService service) {
 }
 
 std::optional<InputEvent> KeyBuffer::take_input(KeyService service) {
+    if (ended_) throw InputEnded{};
     drop_unknown(service);
     if (queue_.empty()) return std::nullopt;
     InputEvent event = std::move(queue_.front());

@@ -41,12 +41,16 @@ using InputEvent = std::variant<KeyWord, PastedText, MouseEvent>;
 // that the old keyboard did not have; the enhanced ones (11h/10h) report everything as stored.
 enum class KeyService { standard, enhanced };
 
+// Thrown by `read_key` when no key will come any more: the terminal hung up, its input ended,
+// or the program was told to end. Whoever runs the editor catches it and rescues unsaved text.
+struct InputEnded {};
+
 class Keyboard {
 public:
     virtual ~Keyboard() = default;
     // The waiting key, without removing it (service 01h/11h).
     virtual std::optional<KeyWord> key_status(KeyService service) = 0;
-    // Waits for a key and removes it (service 00h/10h).
+    // Waits for a key and removes it (service 00h/10h); throws InputEnded when none will come.
     virtual KeyWord read_key(KeyService service) = 0;
     // Puts a key word at the end of the queue (service 05h); false when the buffer is full.
     virtual bool store_keystroke(KeyWord key) = 0;

@@ -1,5 +1,6 @@
 #pragma once
 // The emulated PC as the editor sees it: every service it may use, and nothing of the host.
+// platform/ is the bottom layer and knows no editor; host/ gives these services on Linux.
 #include <string>
 #include <string_view>
 

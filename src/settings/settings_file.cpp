@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "startup/editor.hpp"
+#include "editor/editor.hpp"
+#include "settings/settings_record.hpp"
 
 namespace talvek {
 namespace {

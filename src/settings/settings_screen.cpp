@@ -9,9 +9,10 @@
 #include "console/display.hpp"
 #include "console/messages.hpp"
 #include "console/templates.hpp"
+#include "editor/editor.hpp"
 #include "platform/scan_codes.hpp"
 #include "settings/settings_file.hpp"
-#include "startup/editor.hpp"
+#include "settings/settings_record.hpp"
 
 namespace talvek {
 namespace {
@@ -437,12 +438,11 @@ private:
 }  // namespace
 
 void open_settings(Editor& editor) {
-    const std::uint16_t flags = editor.flags.word();
+    const KeptFlags kept(editor.flags);
     save_screen(editor);
     SettingsMenu(editor).run();
     restore_screen(editor);
     set_mouse_reporting(editor);
-    editor.flags.set_word(flags);
 }
 
 void apply_layout_change(Editor& editor, bool hidden_before) {

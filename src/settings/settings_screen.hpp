@@ -1,19 +1,14 @@
 #pragma once
 // The settings menu (Shift+F3): defining and choosing named profiles, and the settings screen
 // that changes the values of the current profile.
+// settings/ holds this menu, the settings file of profiles and the record's bytes.
 #include <cstdint>
+
+#include "editor/settings_screen_state.hpp"
 
 namespace talvek {
 
 struct Editor;
-
-inline constexpr int first_settings_row = 3;
-inline constexpr int last_settings_row = 21;
-
-// What the settings screen keeps from one visit to the next.
-struct SettingsScreenState {
-    int selected_row = first_settings_row;  // the row the marker stands on, 3..21
-};
 
 // Runs the menu until Esc, then puts back the screen (in the colours now in force), the cursor
 // and the editor state flags.

@@ -8,19 +8,22 @@
 // out, handing the data area a DataAreaEntry and taking back its DataAreaExit.
 #include <algorithm>
 #include <optional>
+#include <string>
 
+#include "commands/parser.hpp"
+#include "console/command_input.hpp"
+#include "console/command_row.hpp"
 #include "console/console.hpp"
 #include "console/current_line.hpp"
 #include "console/display.hpp"
+#include "console/frame.hpp"
 #include "console/messages.hpp"
 #include "console/templates.hpp"
-#include "commands/parser.hpp"
-#include "console/command_input.hpp"
 #include "editing/data_area.hpp"
+#include "editor/editor.hpp"
 #include "files/load.hpp"
-#include "startup/editor.hpp"
-#include "startup/startup.hpp"
 #include "platform/scan_codes.hpp"
+#include "startup/startup.hpp"
 
 namespace talvek {
 namespace {
@@ -29,6 +32,8 @@ namespace {
 
 void reset_file_state(Editor& editor) {
     editor.flags.clear_all();
+    editor.store.set_raw_view(false);
+    editor.store.set_memory_full(false);
     auto& file = editor.file;
     file.statistics = {};
     file.file_open = false;
@@ -62,6 +67,8 @@ void show_loading_screen(Editor& editor) {
     draw_command_field(editor);
     hide_cursor(editor);
     editor.flags.clear_all();
+    editor.store.set_raw_view(false);
+    editor.store.set_memory_full(false);
     editor.file.max_line_length = longest_text_line;
 }
 
@@ -81,10 +88,17 @@ void keep_header_name(Editor& editor) {
 }
 
 // The message at the end of loading: the loader's, "STARTING NEW FILE" for a new name, or the
-// count of lines cut to the maximum length.
+// count of lines cut to the maximum length. A rescue file beside the file, left by an editor
+// that had to end with unsaved changes, is named instead of the new file's or no message.
 void show_load_result(Editor& editor) {
     auto& file = editor.file;
-    if (file.pending_message == Message::file_not_found) {
+    const bool plain = !file.pending_message || file.pending_message == Message::file_not_found;
+    const std::string rescue = plain && file.truncated_lines == 0 ? editor.machine.files.rescue_beside(load_path(editor)) : "";
+    if (!rescue.empty()) {
+        file.pending_message.reset();
+        compose_rescue_message(editor, rescue);
+        show_pending_message(editor);
+    } else if (file.pending_message == Message::file_not_found) {
         show_message(editor, Message::starting_new_file);
     } else if (file.pending_message) {
         show_message(editor, *file.pending_message);
@@ -146,7 +160,7 @@ struct Next {
 
 // The data area takes over (never in raw view, which is not edited) until it hands back.
 Next edit_in_data_area(Editor& editor, const DataAreaEntry& entry) {
-    if (editor.flags.has(Flag::RAW_VIEW)) return {Next::Kind::keep_field};
+    if (editor.store.raw_view()) return {Next::Kind::keep_field};
     const DataAreaExit exit = edit_data_area(editor, entry);
     if (exit.kind == DataAreaExit::Kind::file_closed) return {Next::Kind::file_closed};
     return {Next::Kind::clear_field, exit.field_cursor};

@@ -4,11 +4,12 @@
 
 #include "console/console.hpp"
 #include "console/display.hpp"
+#include "console/frame.hpp"
 #include "console/messages.hpp"
 #include "console/templates.hpp"
 #include "editing/dispatch.hpp"
+#include "editor/editor.hpp"
 #include "settings/settings_file.hpp"
-#include "startup/editor.hpp"
 
 namespace talvek {
 namespace {
@@ -30,15 +31,6 @@ constexpr int probe_reads = 16;
 
 constexpr std::uint8_t monochrome_mode = 7;
 constexpr std::uint8_t vga_colour_display = 8;
-
-// Rows 1, 24 and 0 blank in the highlight colour; rows 2 to 23 cleared in the normal colour.
-constexpr std::array<std::uint8_t, 22> frame_template = {
-    1,  0, tpl::horizontal | tpl::highlight, 80, ' ',
-    24, 0, tpl::horizontal | tpl::highlight, 80, ' ',
-    0,  0, tpl::horizontal | tpl::highlight, 80, ' ',
-    2,  0, tpl::scroll_up | tpl::normal, 80, 22, 0,
-    tpl::end,
-};
 
 // DOS service 4Ch. A machine whose terminate came back would still end the editor here.
 [[noreturn]] void terminate(Editor& editor, int exit_code) {
@@ -127,12 +119,6 @@ void start_up(Editor& editor) {
     read_settings(editor);
     start_editing(editor);
     main_loop(editor);
-}
-
-std::span<const std::uint8_t> frame_from_title_row() {
-    constexpr std::size_t row_0_record = 2 * 5;  // after the records of rows 1 and 24
-    static_assert(frame_template[row_0_record] == 0 && frame_template[row_0_record + 5] == 2);
-    return std::span<const std::uint8_t>(frame_template).subspan(row_0_record);
 }
 
 void draw_frame(Editor& editor) {

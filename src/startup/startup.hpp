@@ -1,10 +1,11 @@
 #pragma once
 // Program entry and the spine of the editor: start-up, opening files, the main loop, the end.
+// startup/ is the top of the editor's behaviour folders; main.cpp enters it through run.hpp.
 #include <cstdint>
 #include <span>
 #include <string_view>
 
-#include "console/command_field.hpp"
+#include "editor/command_field.hpp"
 
 namespace talvek {
 
@@ -18,18 +19,12 @@ struct Editor;
 void start_editing(Editor& editor);
 // The frame, the border colour, the keyboard rate and the text layout.
 void draw_frame(Editor& editor);
-// The frame template from its row-0 record on: row 0 and rows 2 to 23, rows 1 and 24 untouched.
-std::span<const std::uint8_t> frame_from_title_row();
 // Alternates between the command field and the data area; shows the file prompt after a file
 // is closed; ends the program when F8 waits after a close.
 [[noreturn]] void main_loop(Editor& editor);
 // Leaves the console blank in 0Fh with the cursor at the top left, the border black and the
 // keyboard rate back to its default (unless the settings keep it), then ends with exit code 0.
 [[noreturn]] void exit_program(Editor& editor);
-
-// The title record on row 0, and the instructions panel of the file prompt (packed text).
-std::span<const std::uint8_t> title_record();
-std::span<const std::uint8_t> prompt_panel();
 
 // Copies the file name from a DOS command tail into the command field: the first word after
 // the leading blank, at most 66 characters; no name when the tail is shorter than 2.

@@ -12,8 +12,6 @@ using platform::key_word;
 using platform::KeyWord;
 
 constexpr std::uint8_t esc = 0x1B;
-// The longest sequence we wait for; anything longer is noise.
-constexpr std::size_t longest_sequence = 32;
 
 // Shift, Alt and Ctrl as xterm encodes them: the parameter is 1 plus the sum of the bits.
 struct Modifiers {
@@ -318,9 +316,11 @@ DecodeResult control_sequence(std::span<const std::uint8_t> bytes, Input input) 
     // Intermediate bytes; rxvt's Shift form ends in "$", so that one counts as a final.
     while (end < bytes.size() && bytes[end] >= 0x20 && bytes[end] <= 0x2F && bytes[end] != '$') ++end;
     if (end >= bytes.size()) {
-        if (input == Input::paused || bytes.size() >= longest_sequence) return unknown(bytes.size());
+        if (bytes.size() >= longest_control_sequence) return {Decoded::too_long, 0, bytes.size()};
+        if (input == Input::paused) return unknown(bytes.size());
         return need_more();
     }
+    if (end >= longest_control_sequence) return unknown(end + 1);
     const auto final_byte = bytes[end];
     const std::size_t consumed = end + 1;
     if (final_byte < 0x40 && final_byte != '$') return unknown(consumed);  // not a sequence: drop the start
@@ -349,7 +349,11 @@ DecodeResult control_sequence(std::span<const std::uint8_t> bytes, Input input) 
 DecodeResult single_shift(std::span<const std::uint8_t> bytes, Input input) {
     std::size_t end = 2;
     while (end < bytes.size() && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';')) ++end;
-    if (end >= bytes.size()) return input == Input::paused ? unknown(bytes.size()) : need_more();
+    if (end >= bytes.size()) {
+        if (bytes.size() >= longest_control_sequence) return {Decoded::too_long, 0, bytes.size()};
+        return input == Input::paused ? unknown(bytes.size()) : need_more();
+    }
+    if (end >= longest_control_sequence) return unknown(end + 1);
     const auto letter = bytes[end];
     const std::size_t consumed = end + 1;
     const auto parameters = parse_parameters(bytes.subspan(2, end - 2));
@@ -415,6 +419,16 @@ DecodeResult utf8_character(std::span<const std::uint8_t> bytes, Input input) {
 }  // namespace
 
 platform::KeyWord typed_key(std::uint8_t character) { return key_word(scan_of(character), character); }
+
+SkipResult skip_sequence_rest(std::span<const std::uint8_t> bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto byte = bytes[i];
+        if (byte >= 0x20 && byte <= 0x3F) continue;  // parameter and intermediate bytes
+        if (byte >= 0x40 && byte <= 0x7E) return {i + 1, true};  // the final byte
+        return {i, true};  // not part of a sequence: the next key starts here
+    }
+    return {bytes.size(), false};
+}
 
 DecodeResult decode_key(std::span<const std::uint8_t> bytes, Input input) {
     if (bytes.empty()) return need_more();

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/keyboard.hpp"
-#include "terminal/key_decoder.hpp"
+#include "terminal/decoded.hpp"
 
 namespace talvek::terminal {
 

@@ -1,5 +1,8 @@
 #include "terminal/screen_writer.hpp"
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace talvek::terminal {
@@ -54,69 +57,114 @@ char without_line_drawing(char letter) {
 // The furthest a cursor move writes cells again instead of sending a move.
 constexpr int longest_rewrite = 4;
 
+// A row moved by fewer than this many rows' worth of changed cells is simply drawn: the
+// scrolling bytes would cost about as much.
+constexpr int least_rows_saved = 2;
+
+// A row that differs from a moved row in no more cells than this moves with it.
+constexpr int most_cells_differing = 12;
+
+// The most colours a frame's changes are drawn in colour by colour; beyond that, in row order.
+constexpr std::size_t most_colour_groups = 8;
+
+constexpr std::size_t row_bytes = static_cast<std::size_t>(screen_columns) * 2;
+
+std::uint64_t row_hash(const std::uint8_t* row) {
+    std::uint64_t hash = 0x9E3779B97F4A7C15ULL;
+    for (std::size_t at = 0; at < row_bytes; at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, row + at, 8);
+        hash = (hash ^ word) * 0x100000001B3ULL;
+        hash ^= hash >> 29;
+    }
+    return hash;
+}
+
+// Whether any of `count` flags from `from` on is set, eight at a time.
+bool any_set(const std::uint8_t* from, std::size_t count) {
+    std::uint64_t any = 0;
+    std::size_t at = 0;
+    for (; at + 8 <= count; at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, from + at, 8);
+        any |= word;
+    }
+    for (; at < count; ++at) any |= from[at];
+    return any != 0;
+}
+
+std::uint64_t packed(const Pen& pen) {
+    return static_cast<std::uint64_t>((pen.foreground + 1) & 0x1FF) |
+           static_cast<std::uint64_t>((pen.background + 1) & 0x1FF) << 9 |
+           static_cast<std::uint64_t>(pen.bold) << 18 | static_cast<std::uint64_t>(pen.underline) << 19 |
+           static_cast<std::uint64_t>(pen.reverse) << 20 | static_cast<std::uint64_t>(pen.line_drawing) << 21;
+}
+
+// A blank in this rendition looks like a cell an erase left: nothing but the background shows.
+bool erase_shows_as(const Pen& pen) { return !pen.underline && !pen.reverse; }
+
 }  // namespace
 
-// One way of bringing the terminal to a frame: the bytes and what the terminal then shows.
-// The writer works out more than one and keeps the shortest.
-class ScreenWriter::Plan {
+// Drawing one frame on what the terminal shows: each cell drawn changes the writer's model at
+// once, so the model is never copied.
+class ScreenWriter::Drawing {
 public:
-    Plan(const ScreenWriter& writer, const Shown& start, const Frame& frame)
-        : shown(start), writer_(writer), frame_(frame), changes_(writer.changes_) {}
+    Drawing(ScreenWriter& writer, const Frame& frame, std::string& bytes)
+        : bytes_(bytes), shown_(writer.shown_), writer_(writer), frame_(frame) {}
 
-    // Row by row, top to bottom, then the cursor to its place.
-    void draw_in_order() {
-        draw_changed_cells();
+    // The changed cells, then the cursor to its place; the colours of the cursor's cell last,
+    // so that typing there needs no change of rendition.
+    void in_order() {
+        std::optional<Pen> last;
+        if (frame_.cursor_visible && frame_.cursor.row < screen_rows && frame_.cursor.column < screen_columns)
+            last = look_of(cell_at(frame_.cursor)).pen;
+        draw_changed_cells(last);
         draw_border();
         place_cursor();
     }
 
-    // The changed cells from the cursor on first (where typing changes them), then the cursor
+    // The changed cells from the cursor on first (where typing changes them) when asked, then the cursor
     // to its place, saved there with its rendition; the rest drawn, and the cursor brought back
-    // with one restore instead of a move and a rendition change. False when there is no rest.
-    bool draw_around_saved_cursor() {
-        while (shown.cursor && shown.cursor->row < screen_rows && shown.cursor->column < screen_columns &&
-               changed(cell_at(*shown.cursor))) {
-            draw_cell(cell_at(*shown.cursor));
+    // with one restore instead of a move and a rendition change.
+    void around_saved_cursor(bool cells_at_cursor_first) {
+        while (cells_at_cursor_first && shown_.cursor && shown_.cursor->row < screen_rows && shown_.cursor->column < screen_columns &&
+               changed(cell_at(*shown_.cursor))) {
+            draw_cell(cell_at(*shown_.cursor));
         }
         place_cursor();
-        if (!anything_changed()) return false;
-        const auto saved_pen = shown.pen;
-        const auto saved_cursor = shown.cursor;
-        bytes += writer_.codes_.sc;
-        draw_changed_cells();
+        take_cursor_colours();
+        const auto saved_pen = shown_.pen;
+        const auto saved_cursor = shown_.cursor;
+        bytes_ += writer_.codes_.sc;
+        draw_changed_cells(std::nullopt);
         draw_border();
-        bytes += writer_.codes_.rc;
-        shown.pen = saved_pen;
-        shown.cursor = saved_cursor;
-        return true;
+        bytes_ += writer_.codes_.rc;
+        shown_.pen = saved_pen;
+        shown_.cursor = saved_cursor;
     }
-
-    // The bytes, plus what the next character typed at the cursor would cost in rendition.
-    std::size_t score() const {
-        std::size_t score = bytes.size();
-        if (frame_.cursor_visible && frame_.cursor.row < screen_rows && frame_.cursor.column < screen_columns) {
-            score += writer_.pen_change(shown.pen, look_of(cell_at(frame_.cursor)).pen).size();
-        }
-        return score;
-    }
-
-    std::string bytes;
-    Shown shown;
 
 private:
+    // The restore brings back the rendition saved with the cursor: saved in the colours of the
+    // cursor's cell, typing there and the next frame's first cells in them need no change.
+    // Taken only when some changed cell needs those colours anyway.
+    void take_cursor_colours() {
+        const Pen wanted = look_of(cell_at(frame_.cursor)).pen;
+        if (shown_.pen && *shown_.pen == wanted) return;
+        for (const int cell : writer_.changes_) {
+            if (changed(cell) && colours_of(look_of(cell).pen) == colours_of(wanted)) {
+                bytes_ += writer_.pen_change(shown_.pen, wanted);
+                shown_.pen = wanted;
+                return;
+            }
+        }
+    }
+
     static int cell_at(CursorPosition position) { return position.row * screen_columns + position.column; }
 
     bool changed(int cell) const {
         const auto at = static_cast<std::size_t>(cell) * 2;
-        return shown.stale[static_cast<std::size_t>(cell)] || shown.cells[at] != frame_.memory[at] ||
-               shown.cells[at + 1] != frame_.memory[at + 1];
-    }
-
-    bool anything_changed() const {
-        for (const int cell : changes_) {
-            if (changed(cell)) return true;
-        }
-        return shown.border != frame_.border;
+        return shown_.stale[static_cast<std::size_t>(cell)] != 0 || shown_.cells[at] != frame_.memory[at] ||
+               shown_.cells[at + 1] != frame_.memory[at + 1];
     }
 
     Look look_of(int cell) const {
@@ -124,22 +172,67 @@ private:
         return writer_.look(frame_.memory[at], frame_.memory[at + 1]);
     }
 
-    void draw_changed_cells() {
-        for (const int cell : changes_) {
+    // Colour by colour, each in row order: with 256-colour codes a change of colour costs two
+    // or three times a cursor move, and a screen of line numbers beside text would otherwise
+    // change colour twice a row. The colours the terminal is in come first, `last` last; the
+    // line-drawing set is switched within a colour as the cells need it.
+    void draw_changed_cells(const std::optional<Pen>& last) {
+        std::array<Pen, most_colour_groups> colours;
+        std::size_t count = 0;
+        for (const int cell : writer_.changes_) {
+            if (!changed(cell)) continue;
+            const Pen pen = colours_of(look_of(cell).pen);
+            if (std::find(colours.begin(), colours.begin() + static_cast<std::ptrdiff_t>(count), pen) !=
+                colours.begin() + static_cast<std::ptrdiff_t>(count))
+                continue;
+            if (count == colours.size()) {
+                draw_in_row_order();
+                return;
+            }
+            colours[count++] = pen;
+        }
+        const auto group = colours.begin();
+        const auto end = colours.begin() + static_cast<std::ptrdiff_t>(count);
+        if (last) {
+            const auto at = std::find(group, end, colours_of(*last));
+            if (at != end) std::rotate(at, at + 1, end);
+        }
+        if (shown_.pen) {
+            const auto at = std::find(group, end, colours_of(*shown_.pen));
+            if (at != end) std::rotate(group, at, at + 1);
+        }
+        for (auto colour = group; colour != end; ++colour) {
+            for (const int cell : writer_.changes_) {
+                if (changed(cell) && colours_of(look_of(cell).pen) == *colour) draw_cell(cell);
+            }
+        }
+    }
+
+    void draw_in_row_order() {
+        for (const int cell : writer_.changes_) {
             if (changed(cell)) draw_cell(cell);
         }
     }
 
-    // The part of a larger terminal outside the 80 x 25 cells, in the border colour.
+    static Pen colours_of(Pen pen) {
+        pen.line_drawing = false;
+        return pen;
+    }
+
+    // The part of a larger terminal outside the 80 x 25 cells, in the border colour: all of it
+    // when the colour changed, else the rows an erase blanked.
     void draw_border() {
-        if (shown.border == frame_.border) return;
+        const bool all = shown_.border != frame_.border;
+        if (!all && shown_.border_stale.none()) return;
         const auto look = writer_.border_look(frame_.border);
         for (int row = 0; row < writer_.rows_; ++row) {
+            if (!all && (row >= screen_rows || !shown_.border_stale[static_cast<std::size_t>(row)])) continue;
             for (int column = row < screen_rows ? screen_columns : 0; column < writer_.columns_; ++column) {
                 draw({row, column}, look);
             }
         }
-        shown.border = frame_.border;
+        shown_.border = frame_.border;
+        shown_.border_stale.reset();
     }
 
     void place_cursor() {
@@ -149,9 +242,9 @@ private:
     void draw_cell(int cell) {
         draw({cell / screen_columns, cell % screen_columns}, look_of(cell));
         const auto at = static_cast<std::size_t>(cell) * 2;
-        shown.cells[at] = frame_.memory[at];
-        shown.cells[at + 1] = frame_.memory[at + 1];
-        shown.stale.reset(static_cast<std::size_t>(cell));
+        shown_.cells[at] = frame_.memory[at];
+        shown_.cells[at + 1] = frame_.memory[at + 1];
+        shown_.stale[static_cast<std::size_t>(cell)] = 0;
     }
 
     void draw(CursorPosition position, const Look& look) {
@@ -159,48 +252,56 @@ private:
         const bool bottom_right = position.row == writer_.rows_ - 1 && position.column == writer_.columns_ - 1;
         if (bottom_right && writer_.codes_.am && !writer_.codes_.xenl) return;
         move_to(position);
-        bytes += writer_.pen_change(shown.pen, look.pen);
-        shown.pen = look.pen;
-        bytes += look.text;
+        if (!shown_.pen || *shown_.pen != look.pen) {
+            bytes_ += writer_.pen_change(shown_.pen, look.pen);
+            shown_.pen = look.pen;
+        }
+        bytes_ += look.text;
         // After the last column the terminal may be waiting to wrap: the next move is absolute.
-        if (position.column + 1 < writer_.columns_) shown.cursor = CursorPosition{position.row, position.column + 1};
-        else shown.cursor.reset();
+        if (position.column + 1 < writer_.columns_) shown_.cursor = CursorPosition{position.row, position.column + 1};
+        else shown_.cursor.reset();
     }
 
     void move_to(CursorPosition to) {
-        if (shown.cursor == to) return;
-        auto move = writer_.cursor_move(shown.cursor, to);
-        if (auto rewrite = rewrite_to(to); rewrite && rewrite->size() < move.size()) move = std::move(*rewrite);
-        bytes += move;
-        shown.cursor = to;
+        if (shown_.cursor == to) return;
+        const auto move = writer_.cursor_move(shown_.cursor, to);
+        if (!rewrite_to(to, move.size())) bytes_ += move;
+        shown_.cursor = to;
     }
 
     // Moving right over a few cells that already show what the frame has, in the rendition
-    // the terminal is in: writing them again can be shorter than a move.
-    std::optional<std::string> rewrite_to(CursorPosition to) const {
-        if (!shown.cursor || !shown.pen || shown.cursor->row != to.row || to.row >= screen_rows) return std::nullopt;
-        const int from = shown.cursor->column;
-        if (to.column <= from || to.column - from > longest_rewrite || to.column > screen_columns) return std::nullopt;
-        std::string text;
+    // the terminal is in: writing them again can be shorter than a move. True when written.
+    bool rewrite_to(CursorPosition to, std::size_t move_length) {
+        if (!shown_.cursor || !shown_.pen || shown_.cursor->row != to.row || to.row >= screen_rows) return false;
+        const int from = shown_.cursor->column;
+        if (to.column <= from || to.column - from > longest_rewrite || to.column > screen_columns) return false;
+        std::size_t length = 0;
         for (int column = from; column < to.column; ++column) {
             const int cell = to.row * screen_columns + column;
-            if (changed(cell)) return std::nullopt;
+            if (changed(cell)) return false;
             const auto look = look_of(cell);
-            if (look.pen != *shown.pen) return std::nullopt;
-            text += look.text;
+            if (look.pen != *shown_.pen) return false;
+            length += look.text.size();
         }
-        return text;
+        if (length >= move_length) return false;
+        for (int column = from; column < to.column; ++column) bytes_ += look_of(to.row * screen_columns + column).text;
+        return true;
     }
 
+    std::string& bytes_;
+    Shown& shown_;
     const ScreenWriter& writer_;
     const Frame& frame_;
-    const std::vector<int>& changes_;  // in row order; drawing one makes it unchanged
 };
 
 ScreenWriter::ScreenWriter(codes::Capabilities capabilities, ColourDepth depth, Charset charset, int rows, int columns)
     : codes_(std::move(capabilities)), depth_(depth), rows_(rows), columns_(columns) {
     sgr0_ends_line_drawing_ = codes_.rmacs.empty() || codes_.sgr0.find(codes_.rmacs) != std::string::npos;
     use_saved_cursor_ = codes::restore_brings_back_rendition(codes_);
+    const bool by_lines = (!codes_.dl.empty() || !codes_.dl1.empty()) && (!codes_.il.empty() || !codes_.il1.empty());
+    const bool by_region = !codes_.csr.empty() && (!codes_.ind.empty() || !codes_.indn.empty()) &&
+                           (!codes_.ri.empty() || !codes_.rin.empty());
+    can_shift_ = by_lines || by_region;
     for (int code = 0; code < 256; ++code) {
         const auto index = static_cast<std::size_t>(code);
         const auto glyph = cell_glyph(static_cast<std::uint8_t>(code), charset);
@@ -242,43 +343,253 @@ void ScreenWriter::forget() {
 }
 
 std::string ScreenWriter::update(const Frame& frame) {
-    std::string prologue;
+    std::string bytes;
     if (!shown_.cells_known) {
-        prologue = pen_change(std::nullopt, Pen{}) + codes_.clear;
+        bytes = pen_change(std::nullopt, Pen{}) + codes_.clear;
         shown_.pen = Pen{};
         shown_.cursor = CursorPosition{0, 0};
-        shown_.stale.set();
+        shown_.stale.fill(1);
+        shown_.border_stale.reset();
         shown_.cells_known = true;
         shown_.border = -1;
     }
-    changes_.clear();
-    for (int cell = 0; cell < platform::screen_cells; ++cell) {
-        const auto at = static_cast<std::size_t>(cell) * 2;
-        if (shown_.stale[static_cast<std::size_t>(cell)] || shown_.cells[at] != frame.memory[at] ||
-            shown_.cells[at + 1] != frame.memory[at + 1]) {
-            changes_.push_back(cell);
-        }
-    }
     if (!frame.cursor_visible && shown_.visibility != 0) {
-        prologue += codes_.civis;
+        bytes += codes_.civis;
         shown_.visibility = 0;
     }
-    Plan in_order(*this, shown_, frame);
-    in_order.draw_in_order();
-    const Plan* best = &in_order;
-    std::optional<Plan> around;
-    if (use_saved_cursor_ && frame.cursor_visible) {
-        around.emplace(*this, shown_, frame);
-        if (!around->draw_around_saved_cursor() || around->score() >= in_order.score()) around.reset();
-        else best = &*around;
+    find_changes(frame);
+    // Where a move of rows left the cursor, nothing was typed.
+    bool typed_at_cursor = true;
+    if (const auto shift = best_shift(frame)) {
+        shift_rows(frame, *shift, bytes);
+        find_changes(frame);
+        typed_at_cursor = false;
     }
-    shown_ = best->shown;
-    std::string bytes = prologue + best->bytes;
+    Drawing drawing(*this, frame, bytes);
+    if (worth_saving_cursor(frame, typed_at_cursor)) drawing.around_saved_cursor(typed_at_cursor);
+    else drawing.in_order();
     if (frame.cursor_visible && shown_.visibility != 1) {
         bytes += codes_.cnorm;
         shown_.visibility = 1;
     }
     return bytes;
+}
+
+// Four cells at a time, and a row at a time where none is stale: most of an update's frame is
+// unchanged.
+void ScreenWriter::find_changes(const Frame& frame) {
+    changes_.clear();
+    const std::uint8_t* shown = shown_.cells.data();
+    const std::uint8_t* now = frame.memory.data();
+    for (int row = 0; row < screen_rows; ++row) {
+        const int row_start = row * screen_columns;
+        const bool any_stale = any_set(shown_.stale.data() + row_start, screen_columns);
+        for (int first = row_start; first < row_start + screen_columns; first += 4) {
+            const auto at = static_cast<std::size_t>(first) * 2;
+            if (!any_stale && std::memcmp(shown + at, now + at, 8) == 0) continue;
+            for (int cell = first; cell < first + 4; ++cell) {
+                const auto byte = static_cast<std::size_t>(cell) * 2;
+                if (shown_.stale[static_cast<std::size_t>(cell)] != 0 || shown[byte] != now[byte] ||
+                    shown[byte + 1] != now[byte + 1])
+                    changes_.push_back(cell);
+            }
+        }
+    }
+}
+
+// Saving the cursor pays where something beyond the cells at the cursor changes: typing
+// changes the cell there and the column indicator far away.
+bool ScreenWriter::worth_saving_cursor(const Frame& frame, bool typed_at_cursor) const {
+    if (!use_saved_cursor_ || !frame.cursor_visible || frame.cursor.row >= screen_rows ||
+        frame.cursor.column >= screen_columns)
+        return false;
+    std::size_t at_cursor = 0;
+    if (typed_at_cursor && shown_.cursor && shown_.cursor->row < screen_rows && shown_.cursor->column < screen_columns) {
+        const int cursor = shown_.cursor->row * screen_columns + shown_.cursor->column;
+        const int row_end = (shown_.cursor->row + 1) * screen_columns;
+        auto next = std::lower_bound(changes_.begin(), changes_.end(), cursor);
+        for (int cell = cursor; next != changes_.end() && *next == cell && cell < row_end; ++next, ++cell) ++at_cursor;
+    }
+    return changes_.size() > at_cursor || shown_.border != frame.border || shown_.border_stale.any();
+}
+
+// The move of a band of rows that saves the most rows from being drawn: rows of the frame that
+// equal rows the terminal shows a few rows further down (or up).
+std::optional<ScreenWriter::Shift> ScreenWriter::best_shift(const Frame& frame) const {
+    if (!can_shift_ || !shown_.cells_known) return std::nullopt;
+    std::array<bool, screen_rows> changed_row{};
+    int changed_rows = 0;
+    for (const int cell : changes_) {
+        auto& row = changed_row[static_cast<std::size_t>(cell / screen_columns)];
+        changed_rows += !row;
+        row = true;
+    }
+    if (changed_rows < least_rows_saved + 1) return std::nullopt;
+    std::array<std::uint64_t, screen_rows> now{}, before{};
+    std::array<bool, screen_rows> known{};
+    for (int row = 0; row < screen_rows; ++row) {
+        const auto r = static_cast<std::size_t>(row);
+        now[r] = row_hash(frame.memory.data() + r * row_bytes);
+        before[r] = row_hash(shown_.cells.data() + r * row_bytes);
+        known[r] = !any_set(shown_.stale.data() + r * screen_columns, screen_columns);
+    }
+    const auto moved_here = [&](int row, int rows) {
+        const int from = row + rows;
+        if (from < 0 || from >= screen_rows) return false;
+        const auto r = static_cast<std::size_t>(row);
+        const auto f = static_cast<std::size_t>(from);
+        return known[f] && now[r] == before[f] &&
+               std::memcmp(frame.memory.data() + r * row_bytes, shown_.cells.data() + f * row_bytes, row_bytes) == 0;
+    };
+    // The cells of frame row `row` that differ from shown row `from`, counted up to `limit` + 1.
+    const auto differing_cells = [&](int row, int from, int limit) {
+        int cells = 0;
+        const std::uint8_t* a = frame.memory.data() + static_cast<std::size_t>(row) * row_bytes;
+        const std::uint8_t* b = shown_.cells.data() + static_cast<std::size_t>(from) * row_bytes;
+        for (std::size_t at = 0; at < row_bytes && cells <= limit; at += 8) {
+            if (std::memcmp(a + at, b + at, 8) == 0) continue;
+            for (std::size_t cell = at; cell < at + 8; cell += 2) cells += a[cell] != b[cell] || a[cell + 1] != b[cell + 1];
+        }
+        return cells;
+    };
+    const auto nearly_moved_here = [&](int row, int rows) {
+        const int from = row + rows;
+        if (from < 0 || from >= screen_rows || !known[static_cast<std::size_t>(from)]) return false;
+        const int moved = differing_cells(row, from, most_cells_differing);
+        return moved <= most_cells_differing && moved < differing_cells(row, row, moved);
+    };
+    std::optional<Shift> best;
+    int best_saving = least_rows_saved - 1;
+    for (int rows = 1 - screen_rows; rows < screen_rows; ++rows) {
+        if (rows == 0) continue;
+        for (int row = 0; row < screen_rows;) {
+            if (!moved_here(row, rows)) {
+                ++row;
+                continue;
+            }
+            int first = row;
+            while (row < screen_rows && moved_here(row, rows)) ++row;
+            int last = row - 1;
+            // A row beside the band that differs from its moved row in a few cells only (the
+            // current line's number, say) moves with it.
+            while (last + 1 < screen_rows && nearly_moved_here(last + 1, rows)) ++last;
+            while (first > 0 && nearly_moved_here(first - 1, rows)) --first;
+            row = std::max(row, last + 1);
+            const Shift shift = rows > 0 ? Shift{first, last + rows, rows} : Shift{first + rows, last, rows};
+            // Rows drawn no more, less the unchanged rows the erase blanks.
+            int saving = 0;
+            for (int r = first; r <= last; ++r) saving += changed_row[static_cast<std::size_t>(r)];
+            const int new_first = rows > 0 ? last + 1 : shift.top;
+            for (int r = new_first; r < new_first + std::abs(rows); ++r) saving -= !changed_row[static_cast<std::size_t>(r)];
+            if (saving > best_saving) {
+                best_saving = saving;
+                best = shift;
+            }
+        }
+    }
+    if (best && shift_bytes(*best).bytes.empty()) return std::nullopt;
+    return best;
+}
+
+const ScreenWriter::ShiftBytes& ScreenWriter::shift_bytes(const Shift& shift) const {
+    const int key = (shift.top * 32 + shift.bottom) * 64 + shift.rows + 32;
+    auto found = shifts_.find(key);
+    if (found == shifts_.end()) found = shifts_.emplace(key, make_shift_bytes(shift)).first;
+    return found->second;
+}
+
+// The shorter of two ways: deleting lines at one end of the band and inserting as many at the
+// other (the rows below it go back where they were), or scrolling a region set to the band.
+// Both move whole terminal lines, so on a wider terminal the border beside the band moves with
+// it; its colour is the same all down, and the new rows' part of it is drawn again. Inserting and
+// deleting lines leave the cursor in its row at the first column, where the last move put it;
+// setting the scroll region back homes it.
+ScreenWriter::ShiftBytes ScreenWriter::make_shift_bytes(const Shift& shift) const {
+    const int count = std::abs(shift.rows);
+    const auto repeated = [count](const std::string& one, const std::string& counted) {
+        std::string with_count = codes::expand(counted, count);
+        std::string ones;
+        if (!one.empty()) {
+            for (int i = 0; i < count; ++i) ones += one;
+        }
+        if (with_count.empty() || (!ones.empty() && ones.size() <= with_count.size())) return ones;
+        return with_count;
+    };
+    ShiftBytes by_lines;
+    const auto remove = repeated(codes_.dl1, codes_.dl);
+    const auto insert = repeated(codes_.il1, codes_.il);
+    if (!remove.empty() && !insert.empty()) {
+        const bool to_last_row = shift.bottom == rows_ - 1;
+        const CursorPosition top{shift.top, 0};
+        const CursorPosition near_bottom{shift.bottom - count + 1, 0};
+        if (shift.rows > 0) {
+            by_lines = {address_of(top) + remove, top};
+            if (!to_last_row) by_lines = {by_lines.bytes + address_of(near_bottom) + insert, near_bottom};
+        } else {
+            if (!to_last_row) by_lines.bytes = address_of(near_bottom) + remove;
+            by_lines = {by_lines.bytes + address_of(top) + insert, top};
+        }
+    }
+    ShiftBytes by_region;
+    const auto roll = shift.rows > 0 ? repeated(codes_.ind, codes_.indn) : repeated(codes_.ri, codes_.rin);
+    if (!codes_.csr.empty() && !roll.empty()) {
+        by_region.bytes = codes::expand(codes_.csr, shift.top, shift.bottom) +
+                          address_of({shift.rows > 0 ? shift.bottom : shift.top, 0}) + roll +
+                          codes::expand(codes_.csr, 0, rows_ - 1);
+        by_region.cursor = {0, 0};
+    }
+    if (by_lines.bytes.empty()) return by_region;
+    if (by_region.bytes.empty()) return by_lines;
+    return by_region.bytes.size() < by_lines.bytes.size() ? by_region : by_lines;
+}
+
+// Moves the band in the terminal and in the model. The rows the move brings in are blank: on a
+// terminal that erases in the current background, in the background of the rendition chosen
+// here, so that the frame's blanks in it need no drawing; elsewhere their look is unknown.
+void ScreenWriter::shift_rows(const Frame& frame, const Shift& shift, std::string& bytes) {
+    const int count = std::abs(shift.rows);
+    const int first_new = shift.rows > 0 ? shift.bottom - count + 1 : shift.top;
+    const auto cell_look = [&](int cell) {
+        const auto at = static_cast<std::size_t>(cell) * 2;
+        return look(frame.memory[at], frame.memory[at + 1]);
+    };
+    if (codes_.bce) {
+        const auto blank = cell_look(first_new * screen_columns + screen_columns - 1);
+        if (blank.text == " " && erase_shows_as(blank.pen) && (!shown_.pen || *shown_.pen != blank.pen)) {
+            bytes += pen_change(shown_.pen, blank.pen);
+            shown_.pen = blank.pen;
+        }
+    }
+    const auto& moved = shift_bytes(shift);
+    bytes += moved.bytes;
+    shown_.cursor = moved.cursor;
+
+    const auto copy_row = [this](int to, int from) {
+        std::memcpy(shown_.cells.data() + static_cast<std::size_t>(to) * row_bytes,
+                    shown_.cells.data() + static_cast<std::size_t>(from) * row_bytes, row_bytes);
+        std::memcpy(shown_.stale.data() + static_cast<std::size_t>(to) * screen_columns,
+                    shown_.stale.data() + static_cast<std::size_t>(from) * screen_columns, screen_columns);
+        shown_.border_stale[static_cast<std::size_t>(to)] = shown_.border_stale[static_cast<std::size_t>(from)];
+    };
+    if (shift.rows > 0) {
+        for (int row = shift.top; row < first_new; ++row) copy_row(row, row + count);
+    } else {
+        for (int row = shift.bottom; row >= shift.top + count; --row) copy_row(row, row - count);
+    }
+    const bool erase_known = codes_.bce && shown_.pen && erase_shows_as(*shown_.pen);
+    for (int row = first_new; row < first_new + count; ++row) {
+        for (int column = 0; column < screen_columns; ++column) {
+            const int cell = row * screen_columns + column;
+            const auto at = static_cast<std::size_t>(cell) * 2;
+            const auto now = cell_look(cell);
+            const bool blank = erase_known && now.text == " " && erase_shows_as(now.pen) &&
+                               now.pen.background == shown_.pen->background;
+            shown_.stale[static_cast<std::size_t>(cell)] = blank ? 0 : 1;
+            shown_.cells[at] = frame.memory[at];
+            shown_.cells[at + 1] = frame.memory[at + 1];
+        }
+        if (columns_ > screen_columns) shown_.border_stale.set(static_cast<std::size_t>(row));
+    }
 }
 
 std::string ScreenWriter::notice(std::string_view text) {
@@ -310,7 +621,14 @@ ScreenWriter::Look ScreenWriter::border_look(std::uint8_t border) const {
     return look(' ', attribute);
 }
 
-std::string ScreenWriter::pen_change(const std::optional<Pen>& from, const Pen& to) const {
+const std::string& ScreenWriter::pen_change(const std::optional<Pen>& from, const Pen& to) const {
+    const std::uint64_t key = from ? (std::uint64_t{1} << 44 | packed(*from) << 22 | packed(to)) : packed(to);
+    auto found = pen_changes_.find(key);
+    if (found == pen_changes_.end()) found = pen_changes_.emplace(key, make_pen_change(from, to)).first;
+    return found->second;
+}
+
+std::string ScreenWriter::make_pen_change(const std::optional<Pen>& from, const Pen& to) const {
     if (from && *from == to) return {};
     Pen now = from.value_or(Pen{});
     std::string pieces;
@@ -345,20 +663,30 @@ void ScreenWriter::expand_moves() {
     down_ = by_count(codes_.cud, rows_);
     column_.assign(static_cast<std::size_t>(columns_), std::string());
     for (int column = 0; column < columns_; ++column) column_[static_cast<std::size_t>(column)] = codes::expand(codes_.hpa, column);
+    home_right_.assign(static_cast<std::size_t>(columns_), std::string());
+    if (!codes_.cr.empty()) {
+        for (int column = 1; column < columns_; ++column) {
+            const auto& right = right_[static_cast<std::size_t>(column)];
+            if (!right.empty()) home_right_[static_cast<std::size_t>(column)] = codes_.cr + right;
+        }
+    }
     address_.assign(static_cast<std::size_t>(rows_ * columns_), std::string());
+    shifts_.clear();
 }
 
-std::string ScreenWriter::address_of(CursorPosition to) const {
-    if (to.row < 0 || to.row >= rows_ || to.column < 0 || to.column >= columns_) return codes::expand(codes_.cup, to.row, to.column);
+const std::string& ScreenWriter::address_of(CursorPosition to) const {
+    if (to.row < 0 || to.row >= rows_ || to.column < 0 || to.column >= columns_) {
+        scratch_ = codes::expand(codes_.cup, to.row, to.column);
+        return scratch_;
+    }
     auto& address = address_[static_cast<std::size_t>(to.row * columns_ + to.column)];
     if (address.empty()) address = codes::expand(codes_.cup, to.row, to.column);
     return address;
 }
 
-std::string ScreenWriter::cursor_move(const std::optional<CursorPosition>& from, CursorPosition to) const {
+std::string_view ScreenWriter::cursor_move(const std::optional<CursorPosition>& from, CursorPosition to) const {
     if (from == to) return {};
-    const std::string address = address_of(to);
-    const std::string* best = &address;
+    const std::string* best = &address_of(to);
     const auto consider = [&best](const std::string& candidate) {
         if (!candidate.empty() && candidate.size() < best->size()) best = &candidate;
     };
@@ -374,13 +702,23 @@ std::string ScreenWriter::cursor_move(const std::optional<CursorPosition>& from,
         if (distance == -1) consider(codes_.cub1);
         consider(at(column_, to.column));
         if (to.column == 0) consider(codes_.cr);
-        else if (!codes_.cr.empty() && !at(right_, to.column).empty() &&
-                 codes_.cr.size() + at(right_, to.column).size() < best->size()) {
-            return codes_.cr + at(right_, to.column);
-        }
-    } else if (from->column == to.column) {
+        else consider(at(home_right_, to.column));
+    } else {
         const int distance = to.row - from->row;
-        consider(distance > 0 ? at(down_, distance) : at(up_, -distance));
+        const std::string& vertical = distance > 0 ? at(down_, distance) : at(up_, -distance);
+        if (from->column == to.column) {
+            consider(vertical);
+        } else if (!vertical.empty() && vertical.size() < best->size()) {
+            // Up or down, then to the column in that row: often shorter than an address.
+            const std::string* across = to.column == 0 && !codes_.cr.empty() ? &codes_.cr : &at(column_, to.column);
+            const int sideways = to.column - from->column;
+            const std::string& step = sideways > 0 ? at(right_, sideways) : at(left_, -sideways);
+            if (!step.empty() && (across->empty() || step.size() < across->size())) across = &step;
+            if (!across->empty() && vertical.size() + across->size() < best->size()) {
+                combined_ = vertical + *across;
+                best = &combined_;
+            }
+        }
     }
     return *best;
 }

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/video.hpp"
@@ -47,9 +48,10 @@ public:
     // What the terminal shows is unknown; the next update clears it and draws everything.
     void forget();
 
-    // The bytes that bring the terminal from what it shows to `frame`: only the cells that
-    // changed, each rendition change once, the shortest cursor moves, and the cursor left where
-    // the frame has it.
+    // The bytes that bring the terminal from what it shows to `frame`: rows that moved up or
+    // down moved with the terminal's own line scrolling where it has it, then only the cells
+    // that changed, each rendition change once, the shortest cursor moves, and the cursor left
+    // where the frame has it.
     std::string update(const Frame& frame);
     // Clears the terminal and shows `text` at the top left, the cursor hidden; the next update
     // draws everything again.
@@ -58,10 +60,12 @@ public:
     std::string leave();
 
 private:
-    // What the terminal shows, as far as this writer knows.
+    // What the terminal shows, as far as this writer knows. There is one: an update changes it
+    // as it writes the bytes.
     struct Shown {
         std::array<std::uint8_t, platform::video_bytes> cells{};
-        std::bitset<platform::screen_cells> stale;  // cells to draw whatever they hold
+        std::array<std::uint8_t, platform::screen_cells> stale{};  // 1: a cell to draw whatever it holds
+        std::bitset<platform::screen_rows> border_stale;    // rows whose part past the 80 columns an erase blanked
         bool cells_known = false;
         std::optional<Pen> pen;
         std::optional<platform::CursorPosition> cursor;  // none: a wrap may be pending
@@ -72,16 +76,36 @@ private:
         Pen pen;
         std::string_view text;
     };
-    class Plan;
+    // Rows `top` to `bottom` moved by `rows`: up when positive (rows leave at the top and new
+    // ones come in at the bottom), down when negative.
+    struct Shift {
+        int top = 0;
+        int bottom = 0;
+        int rows = 0;
+    };
+    class Drawing;
 
     Look look(std::uint8_t code, std::uint8_t attribute) const;
     Look border_look(std::uint8_t border) const;
-    std::string pen_change(const std::optional<Pen>& from, const Pen& to) const;
-    std::string cursor_move(const std::optional<platform::CursorPosition>& from, platform::CursorPosition to) const;
+    const std::string& pen_change(const std::optional<Pen>& from, const Pen& to) const;
+    std::string make_pen_change(const std::optional<Pen>& from, const Pen& to) const;
+    std::string_view cursor_move(const std::optional<platform::CursorPosition>& from, platform::CursorPosition to) const;
     // The moves for this size, expanded once: expanding a capability costs more than the
     // rest of a small update.
     void expand_moves();
-    std::string address_of(platform::CursorPosition to) const;
+    const std::string& address_of(platform::CursorPosition to) const;
+
+    void find_changes(const Frame& frame);
+    bool worth_saving_cursor(const Frame& frame, bool typed_at_cursor) const;
+    std::optional<Shift> best_shift(const Frame& frame) const;
+    // The bytes that move a band, and where they leave the cursor.
+    struct ShiftBytes {
+        std::string bytes;
+        platform::CursorPosition cursor{};
+    };
+    const ShiftBytes& shift_bytes(const Shift& shift) const;
+    ShiftBytes make_shift_bytes(const Shift& shift) const;
+    void shift_rows(const Frame& frame, const Shift& shift, std::string& bytes);
 
     codes::Capabilities codes_;
     ColourDepth depth_;
@@ -89,13 +113,19 @@ private:
     int columns_;
     bool sgr0_ends_line_drawing_;
     bool use_saved_cursor_;
+    bool can_shift_;
     std::array<std::string, 256> texts_;       // the glyph of each code, as the terminal takes it
     std::array<bool, 256> line_drawing_{};     // ... from the line-drawing set
     std::array<CellColours, 256> colours_{};   // the colours of each attribute
     std::array<std::string, 256> foreground_;  // setaf for each colour number
     std::array<std::string, 256> background_;  // setab for each colour number
     std::vector<std::string> right_, left_, up_, down_, column_;  // cuf, cub, cuu, cud by count; hpa
+    std::vector<std::string> home_right_;                         // cr then cuf, by count
     mutable std::vector<std::string> address_;  // cup by cell, expanded when first needed
+    mutable std::string scratch_;               // cup outside the terminal's size
+    mutable std::string combined_;              // a move up or down and then across
+    mutable std::unordered_map<std::uint64_t, std::string> pen_changes_;  // by the pair of pens
+    mutable std::unordered_map<int, ShiftBytes> shifts_;                  // by region and count
     std::vector<int> changes_;                  // the cells an update looks at: those that differ
     Shown shown_;
 };

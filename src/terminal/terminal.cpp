@@ -14,6 +14,7 @@
 #undef bell
 #undef cursor_visible
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -44,11 +45,17 @@ struct EmergencyRestore {
     termios modes{};
     std::array<char, 512> bytes{};
     std::size_t length = 0;
+    // The first signal asking the program to end, and the pipe that tells the key reader.
+    std::atomic<int> end_signal{0};
+    int end_pipe_write = -1;
 };
 EmergencyRestore emergency;
 
-constexpr std::array<int, 9> fatal_signals = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGSEGV,
-                                              SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Signals that ask the program to end: the first one is handed to the key reader, so that the
+// editor can rescue unsaved text from its main loop; a second one ends the program at once.
+constexpr std::array<int, 4> ending_signals = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+constexpr std::array<int, 5> fatal_signals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr std::size_t caught_count = ending_signals.size() + fatal_signals.size();
 
 void restore_in_emergency(int signal_number) {
     if (emergency.armed.exchange(false)) {
@@ -63,6 +70,18 @@ void restore_in_emergency(int signal_number) {
     // The default action again, so that the program ends as the signal demands.
     ::signal(signal_number, SIG_DFL);
     ::raise(signal_number);
+}
+
+void ask_to_end(int signal_number) {
+    int expected = 0;
+    if (emergency.end_pipe_write < 0 || !emergency.end_signal.compare_exchange_strong(expected, signal_number)) {
+        restore_in_emergency(signal_number);
+        return;
+    }
+    const int saved_errno = errno;
+    const char byte = 1;
+    (void)!::write(emergency.end_pipe_write, &byte, 1);
+    errno = saved_errno;
 }
 
 void write_all(int fd, std::string_view bytes) {
@@ -95,7 +114,8 @@ void check_terminal_type(int output_fd) {
     }
 }
 
-constexpr std::string_view small_notice = "TALVEK needs a terminal of at least 80 x 25: please make it larger.";
+constexpr std::string_view small_notice =
+    "TALVEK needs a terminal of at least 80 x 25 and waits until the window is made larger.";
 
 }  // namespace
 
@@ -107,8 +127,9 @@ struct Terminal::State {
     SCREEN* screen = nullptr;
     termios user_modes{};
     sigset_t user_mask{};
-    std::array<struct sigaction, fatal_signals.size()> user_handlers{};
+    std::array<struct sigaction, caught_count> user_handlers{};
     int resize_fd = -1;
+    std::array<int, 2> end_pipe{-1, -1};
     bool restored = false;
 
     ColourDepth depth = ColourDepth::monochrome;
@@ -154,15 +175,34 @@ struct Terminal::State {
     }
 
     void catch_fatal_signals() {
+        if (::pipe2(end_pipe.data(), O_NONBLOCK | O_CLOEXEC) == 0) {
+            emergency.end_signal = 0;
+            emergency.end_pipe_write = end_pipe[1];
+        }
+        struct sigaction ending {};
+        ending.sa_handler = ask_to_end;
+        sigemptyset(&ending.sa_mask);
+        ending.sa_flags = SA_NODEFER;
+        for (std::size_t i = 0; i < ending_signals.size(); ++i) sigaction(ending_signals[i], &ending, &user_handlers[i]);
         struct sigaction action {};
         action.sa_handler = restore_in_emergency;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESETHAND | SA_NODEFER;
-        for (std::size_t i = 0; i < fatal_signals.size(); ++i) sigaction(fatal_signals[i], &action, &user_handlers[i]);
+        for (std::size_t i = 0; i < fatal_signals.size(); ++i) {
+            sigaction(fatal_signals[i], &action, &user_handlers[ending_signals.size() + i]);
+        }
     }
 
     void release_signals() {
-        for (std::size_t i = 0; i < fatal_signals.size(); ++i) sigaction(fatal_signals[i], &user_handlers[i], nullptr);
+        for (std::size_t i = 0; i < ending_signals.size(); ++i) sigaction(ending_signals[i], &user_handlers[i], nullptr);
+        for (std::size_t i = 0; i < fatal_signals.size(); ++i) {
+            sigaction(fatal_signals[i], &user_handlers[ending_signals.size() + i], nullptr);
+        }
+        emergency.end_pipe_write = -1;
+        for (int& fd : end_pipe) {
+            if (fd >= 0) ::close(fd);
+            fd = -1;
+        }
         if (resize_fd >= 0) ::close(resize_fd);
         resize_fd = -1;
         sigprocmask(SIG_SETMASK, &user_mask, nullptr);
@@ -266,6 +306,9 @@ void Terminal::report_mouse(bool on) {
 }
 
 int Terminal::input_fd() const { return state_->input_fd; }
+int Terminal::end_fd() const { return state_->end_pipe[0]; }
+int Terminal::end_signal() const { return emergency.end_signal; }
+bool Terminal::too_small() const { return !state_->restored && (LINES < platform::screen_rows || COLS < platform::screen_columns); }
 int Terminal::resize_fd() const { return state_->resize_fd; }
 
 void Terminal::take_resize() {

@@ -3,6 +3,7 @@
 // alternate screen); the screen writer draws the 80 x 25 cells of video memory on it, sending
 // only what changed. Keys are read and decoded by TerminalKeyboard. The terminal is restored on
 // every way out: the destructor, a fatal signal, a hang-up.
+// terminal/ sees only platform/ (video memory, key words); only main.cpp sees it.
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -39,6 +40,12 @@ public:
     void report_mouse(bool on);
 
     int input_fd() const;
+    // Readable once a hang-up or a signal to end (SIGHUP, SIGINT, SIGQUIT, SIGTERM) has come;
+    // `end_signal` is that signal (0 before). A second such signal ends the program at once.
+    int end_fd() const;
+    int end_signal() const;
+    // The terminal is smaller than 80 x 25: it shows the notice instead of the screen.
+    bool too_small() const;
     // Readable when the terminal has been resized; `take_resize` reads the event and redraws.
     int resize_fd() const;
     void take_resize();

@@ -96,8 +96,18 @@ Capabilities terminfo_capabilities() {
     c.acsc = string_capability("acsc");
     c.civis = string_capability("civis");
     c.cnorm = string_capability("cnorm");
+    c.csr = string_capability("csr");
+    c.ind = string_capability("ind");
+    c.indn = string_capability("indn");
+    c.ri = string_capability("ri");
+    c.rin = string_capability("rin");
+    c.il1 = string_capability("il1");
+    c.il = string_capability("il");
+    c.dl1 = string_capability("dl1");
+    c.dl = string_capability("dl");
     c.am = flag_capability("am");
     c.xenl = flag_capability("xenl");
+    c.bce = flag_capability("bce");
     return c;
 }
 

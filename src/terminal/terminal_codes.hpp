@@ -62,8 +62,18 @@ struct Capabilities {
     std::string acsc;    // pairs: a line-drawing letter, then the byte the terminal wants for it
     std::string civis;   // hide the cursor
     std::string cnorm;   // show the cursor
+    std::string csr;     // scroll region (top row, bottom row); homes the cursor
+    std::string ind;     // scroll up by one at the bottom of the region
+    std::string indn;    // scroll up (count)
+    std::string ri;      // scroll down by one at the top of the region
+    std::string rin;     // scroll down (count)
+    std::string il1;     // insert a line at the cursor's row
+    std::string il;      // insert lines (count)
+    std::string dl1;     // delete the cursor's row
+    std::string dl;      // delete lines (count)
     bool am = false;     // writing the last column wraps
     bool xenl = false;   // ... only once the next character comes
+    bool bce = false;    // erasing fills with the current background colour
 };
 
 // The strings of the terminal terminfo is set up for (after setupterm or newterm).

@@ -42,6 +42,12 @@ void TerminalKeyboard::queue_mouse(const MouseReport& report) {
 
 void TerminalKeyboard::decode_bytes(Input input) {
     while (!bytes_.empty()) {
+        if (skipping_sequence_) {
+            const auto rest = skip_sequence_rest(bytes_);
+            bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(rest.consumed));
+            skipping_sequence_ = !rest.finished;
+            continue;
+        }
         const auto result = decode_key(bytes_, input);
         in_paste_ = false;
         if (result.kind == Decoded::need_more) {
@@ -49,9 +55,14 @@ void TerminalKeyboard::decode_bytes(Input input) {
             in_paste_ = input != Input::may_continue;
             return;
         }
-        switch (result.kind) {
+        // While the notice of a too small terminal shows, the editor's screen cannot be seen: a
+        // key, a paste or a click would change the text unseen, so it is refused with the alarm.
+        const bool unseen = terminal_.too_small() &&
+                            (result.kind == Decoded::key || result.kind == Decoded::paste || result.kind == Decoded::mouse);
+        switch (unseen ? Decoded::rejected : result.kind) {
             case Decoded::key: buffer_.feed(result.key); break;
             case Decoded::rejected: terminal_.bell(); break;
+            case Decoded::too_long: skipping_sequence_ = true; break;
             case Decoded::paste:
                 buffer_.feed(platform::PastedText{pasted_characters(
                     std::span<const std::uint8_t>(bytes_).subspan(result.text_start, result.text_length))});
@@ -74,9 +85,14 @@ void TerminalKeyboard::take_input(int timeout_ms) {
         const int until_pause = static_cast<int>(std::max<long long>(left, 0));
         wait = wait < 0 ? until_pause : std::min(wait, until_pause);
     }
-    std::array<pollfd, 2> watched = {{{terminal_.input_fd(), POLLIN, 0}, {terminal_.resize_fd(), POLLIN, 0}}};
+    std::array<pollfd, 3> watched = {
+        {{terminal_.input_fd(), POLLIN, 0}, {terminal_.resize_fd(), POLLIN, 0}, {terminal_.end_fd(), POLLIN, 0}}};
     const int ready = ::poll(watched.data(), watched.size(), wait);
     if (ready < 0 && errno != EINTR) return;
+    if (terminal_.end_signal() != 0) {
+        buffer_.end_input();
+        return;
+    }
     if (ready > 0 && (watched[1].revents & POLLIN)) terminal_.take_resize();
     if (ready > 0 && (watched[0].revents & (POLLIN | POLLHUP | POLLERR))) {
         std::array<std::uint8_t, 4096> chunk;
@@ -101,6 +117,8 @@ void TerminalKeyboard::take_input(int timeout_ms) {
 }
 
 std::optional<platform::KeyWord> TerminalKeyboard::key_status(platform::KeyService service) {
+    // No key counts once the program is to end: the next read hands that over.
+    if (buffer_.input_ended()) return std::nullopt;
     take_input(0);
     auto key = buffer_.key_status(service);
     if (!key) {
@@ -115,7 +133,7 @@ std::optional<platform::KeyWord> TerminalKeyboard::key_status(platform::KeyServi
 void TerminalKeyboard::wait_for_input(platform::KeyService service) {
     polling_ = false;
     take_input(0);
-    while (!buffer_.has_input(service)) {
+    while (!buffer_.has_input(service) && !buffer_.input_ended()) {
         terminal_.flush();
         take_input(-1);
     }
@@ -124,7 +142,8 @@ void TerminalKeyboard::wait_for_input(platform::KeyService service) {
 platform::KeyWord TerminalKeyboard::read_key(platform::KeyService service) {
     for (;;) {
         wait_for_input(service);
-        // Reports that stand before the key are for a reader of reports: here they go.
+        // Reports that stand before the key are for a reader of reports: here they go. Once the
+        // input has ended the buffer throws InputEnded: keys typed before the end are not played.
         if (const auto key = buffer_.take_key(service)) return *key;
     }
 }

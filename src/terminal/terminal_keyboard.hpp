@@ -20,6 +20,7 @@ public:
     explicit TerminalKeyboard(Terminal& terminal) : terminal_(terminal) {}
 
     std::optional<platform::KeyWord> key_status(platform::KeyService service) override;
+    // Throws platform::InputEnded once the terminal has hung up or a signal asked to end.
     platform::KeyWord read_key(platform::KeyService service) override;
     bool store_keystroke(platform::KeyWord key) override;
     void set_typematic(std::uint8_t delay_code, std::uint8_t rate_code) override;
@@ -36,7 +37,7 @@ private:
     void take_input(int timeout_ms);
     void decode_bytes(Input input);
     void queue_mouse(const MouseReport& report);
-    // Waits until the buffer holds something for the service.
+    // Waits until the buffer holds something for the service or the input has ended.
     void wait_for_input(platform::KeyService service);
 
     Terminal& terminal_;
@@ -49,6 +50,7 @@ private:
     std::optional<platform::MouseEvent> last_press_{};
     std::chrono::steady_clock::time_point last_press_time_{};
     bool polling_ = false;  // the last status call found nothing
+    bool skipping_sequence_ = false;  // the rest of an over-long control sequence is dropped
     std::uint8_t delay_code_ = 0;
     std::uint8_t rate_code_ = 0;
 };

@@ -30,7 +30,7 @@ void write_terminator(std::span<std::uint8_t> block, std::uint32_t position, std
 
 }  // namespace
 
-LineStore::LineStore(platform::Memory& memory, StateFlags& flags) : memory_(memory), flags_(flags) {}
+LineStore::LineStore(platform::Memory& memory) : memory_(memory) {}
 
 LineStore::~LineStore() { release_store(); }
 
@@ -46,27 +46,9 @@ std::uint16_t LineStore::entry_count() const { return entry_count_; }
 
 // ---- The line table ----
 
-EntryLocation LineStore::locate_entry(std::uint16_t index) {
-    return {static_cast<std::uint8_t>(index >> 13),
-            static_cast<std::uint16_t>((index & (entries_per_table_block - 1)) * entry_bytes)};
-}
-
 std::uint8_t* LineStore::entry_at(std::uint16_t index) {
     const EntryLocation where = locate_entry(index);
     return table_[where.slot].empty() ? nullptr : table_[where.slot].data() + where.position;
-}
-
-const std::uint8_t* LineStore::entry_at(std::uint16_t index) const {
-    const EntryLocation where = locate_entry(index);
-    return table_[where.slot].empty() ? nullptr : table_[where.slot].data() + where.position;
-}
-
-LineEntry LineStore::entry(std::uint16_t index) const {
-    const std::uint8_t* bytes = index < entry_count_ ? entry_at(index) : nullptr;
-    if (bytes == nullptr) return {};
-    return {{static_cast<std::uint8_t>(bytes[0] >> 6), static_cast<std::uint8_t>(bytes[0] >> 4 & 3)},
-            static_cast<std::uint8_t>(bytes[0] & 0x0F),
-            static_cast<std::uint16_t>(bytes[1] | bytes[2] << 8)};
 }
 
 void LineStore::write_entry(std::uint16_t index, const LineEntry& entry) {
@@ -122,7 +104,7 @@ StoreFailure LineStore::take_table_block() {
             return StoreFailure::none;
         }
     }
-    flags_.set(Flag::MEMORY_FULL);
+    memory_full_ = true;
     return StoreFailure::out_of_memory;
 }
 
@@ -155,7 +137,7 @@ bool LineStore::take_text_block() {
             return true;
         }
     }
-    flags_.set(Flag::MEMORY_FULL);
+    memory_full_ = true;
     return false;
 }
 

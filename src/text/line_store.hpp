@@ -1,5 +1,7 @@
 #pragma once
 // The text as numbered lines: a table of 3-byte line entries and text blocks in DOS memory.
+// text/ sees only platform/ and knows nothing of the editor: the raw view and memory full are
+// the store's own modes.
 // (Interface agreed with the loader and the display; the implementation owns the details.)
 //
 // Line numbers are 1-based, entry indexes 0-based (index = line - 1). Lines 1..total lines are
@@ -14,7 +16,6 @@
 #include <vector>
 
 #include "platform/memory.hpp"
-#include "startup/flags.hpp"
 #include "text/source_tags.hpp"
 #include "text/stored_form.hpp"
 
@@ -135,7 +136,7 @@ private:
 
 class LineStore {
 public:
-    LineStore(platform::Memory& memory, StateFlags& flags);
+    explicit LineStore(platform::Memory& memory);
     ~LineStore();
     LineStore(const LineStore&) = delete;
     LineStore& operator=(const LineStore&) = delete;
@@ -273,8 +274,15 @@ public:
     // The deletion stack walked by shift_deletion_records; the line operations push and pop it.
     std::vector<DeletionRecord> deletion_stack;
 
+    // The raw view: every line is a 72-byte record of the file's bytes, read as it stands, with
+    // no stored form (a file holding control bytes is shown so and never edited).
+    bool raw_view() const { return raw_view_; }
+    void set_raw_view(bool on) { raw_view_ = on; }
+    // Raised when a table or text block could not be taken; lowered by whoever frees room.
+    bool memory_full() const { return memory_full_; }
+    void set_memory_full(bool on) { memory_full_ = on; }
+
 private:
-    bool raw_view() const { return flags_.has(Flag::RAW_VIEW); }
     std::uint8_t* entry_at(std::uint16_t index);
     const std::uint8_t* entry_at(std::uint16_t index) const;
     void write_entry(std::uint16_t index, const LineEntry& entry);
@@ -291,7 +299,8 @@ private:
     std::string check_line(std::uint16_t index) const;
 
     platform::Memory& memory_;
-    StateFlags& flags_;
+    bool raw_view_ = false;
+    bool memory_full_ = false;
     platform::Paragraphs available_ = 0;
     platform::Paragraphs not_allocated_ = 0;
 
@@ -316,5 +325,24 @@ private:
     // The source tag of every entry (held beside the table, outside the machine's memory).
     SourceTags sources_;
 };
+
+// Read for every line by the scans that walk the whole text: kept inline.
+inline EntryLocation LineStore::locate_entry(std::uint16_t index) {
+    return {static_cast<std::uint8_t>(index >> 13),
+            static_cast<std::uint16_t>((index & (store_limits::entries_per_table_block - 1)) * store_limits::entry_bytes)};
+}
+
+inline const std::uint8_t* LineStore::entry_at(std::uint16_t index) const {
+    const EntryLocation where = locate_entry(index);
+    return table_[where.slot].empty() ? nullptr : table_[where.slot].data() + where.position;
+}
+
+inline LineEntry LineStore::entry(std::uint16_t index) const {
+    const std::uint8_t* bytes = index < entry_count_ ? entry_at(index) : nullptr;
+    if (bytes == nullptr) return {};
+    return {{static_cast<std::uint8_t>(bytes[0] >> 6), static_cast<std::uint8_t>(bytes[0] >> 4 & 3)},
+            static_cast<std::uint8_t>(bytes[0] & 0x0F),
+            static_cast<std::uint16_t>(bytes[1] | bytes[2] << 8)};
+}
 
 }  // namespace talvek

@@ -7,8 +7,8 @@
 
 #include "console/console.hpp"
 #include "console/templates.hpp"
+#include "editor/editor.hpp"
 #include "platform/scan_codes.hpp"
-#include "startup/editor.hpp"
 
 namespace talvek {
 namespace {
@@ -92,7 +92,7 @@ std::uint8_t chart_first_code_after(std::uint8_t first_code, std::uint8_t scan_c
 }
 
 void open_ascii_chart(Editor& editor) {
-    const std::uint16_t flags = editor.flags.word();
+    const KeptFlags kept(editor.flags);
     save_screen(editor);
     hide_cursor(editor);
     render_template(editor, chart_frame.bytes());
@@ -107,7 +107,6 @@ void open_ascii_chart(Editor& editor) {
         draw_entries(editor, first_code);
     }
     restore_screen(editor);
-    editor.flags.set_word(flags);
 }
 
 }  // namespace talvek

@@ -3,15 +3,11 @@
 // columns over the right part of the screen, paged with the cursor keys until Esc.
 #include <cstdint>
 
+#include "editor/ascii_chart_state.hpp"
+
 namespace talvek {
 
 struct Editor;
-
-// Where the chart stands: the code of the top entry of its left column, 0 to 109. It lasts for
-// the whole run of the program, across files, so the chart opens where it was left.
-struct AsciiChartState {
-    std::uint8_t first_code = 0;
-};
 
 inline constexpr std::uint8_t chart_last_first_code = 109;
 inline constexpr int chart_entries_per_column = 19;

@@ -8,7 +8,7 @@
 
 #include "console/console.hpp"
 #include "console/templates.hpp"
-#include "startup/editor.hpp"
+#include "editor/editor.hpp"
 #include "tools/calculator_arithmetic.hpp"
 #include "platform/scan_codes.hpp"
 
@@ -437,11 +437,10 @@ private:
 }  // namespace
 
 void run_calculator(Editor& editor) {
-    const std::uint16_t flags = editor.flags.word();
+    const KeptFlags kept(editor.flags);
     save_screen(editor);
     Calculator(editor).run();
     restore_screen(editor);
-    editor.flags.set_word(flags);
 }
 
 }  // namespace talvek

@@ -6,14 +6,12 @@
 #include <cstdint>
 #include <string>
 
+#include "editor/calculator_memory.hpp"
+
 namespace talvek::calculator {
 
-inline constexpr int accumulator_digits = 18;
 inline constexpr int amount_room = 12;  // typed amounts occupy only the last 12 positions
 inline constexpr int max_decimals = 2;
-
-// One digit value (0..9) a position, most significant first.
-using Digits = std::array<std::uint8_t, accumulator_digits>;
 
 struct Signed {
     Digits digits{};

@@ -1,10 +1,10 @@
 #include "tools/help.hpp"
 
 #include "console/console.hpp"
+#include "console/frame.hpp"
 #include "console/templates.hpp"
+#include "editor/editor.hpp"
 #include "platform/scan_codes.hpp"
-#include "startup/editor.hpp"
-#include "startup/startup.hpp"
 #include "tools/help_pages.hpp"
 
 namespace talvek {
@@ -70,12 +70,11 @@ void show_help(Editor& editor) {
         redraw_prompt_instructions(editor);
         return;
     }
-    const std::uint16_t flags = editor.flags.word();
+    const KeptFlags kept(editor.flags);
     save_screen(editor);
     hide_cursor(editor);
     run_menu(editor);
     restore_screen(editor);
-    editor.flags.set_word(flags);
 }
 
 }  // namespace talvek

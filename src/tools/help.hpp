@@ -1,6 +1,8 @@
 #pragma once
 // The help: F1 opens the menu of help pages while a file is open, and draws the file prompt's
 // instructions again while the prompt waits.
+// tools/ holds the help, the calculator, the ASCII chart and the system information, each a
+// loop of its own over the editor's screen.
 #include <cstdint>
 #include <optional>
 #include <span>

@@ -6,7 +6,8 @@
 
 #include "console/console.hpp"
 #include "console/templates.hpp"
-#include "startup/editor.hpp"
+#include "editor/editor.hpp"
+#include "files/source_text.hpp"
 #include "tools/help.hpp"
 
 namespace talvek {
@@ -130,7 +131,7 @@ void show_byte_count(Editor& editor, int row, std::uint32_t paragraphs) {
 
 // How the file's characters and line ends are written: its own form, or the form of new files.
 std::string form_text(Editor& editor) {
-    if (editor.flags.has(Flag::RAW_VIEW)) return "bytes, raw view";
+    if (editor.store.raw_view()) return "bytes, raw view";
     const TextForm form = editor.source.active ? indexed_source(editor.source).form : new_file_form(editor.settings);
     std::string text = form.utf8 ? "UTF-8, " : "code page 437, ";
     for (const std::uint8_t b : form.line_end_bytes()) text += b == 0x0D ? "CR " : "LF ";
@@ -224,13 +225,12 @@ DateText time_text(const platform::DateTime& now) {
 }
 
 void show_system_information(Editor& editor) {
-    const std::uint16_t flags = editor.flags.word();
+    const KeptFlags kept(editor.flags);
     save_screen(editor);
     hide_cursor(editor);
     draw_page(editor);
     read_key(editor);
     restore_screen(editor);
-    editor.flags.set_word(flags);
 }
 
 }  // namespace talvek

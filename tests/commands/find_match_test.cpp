@@ -2,10 +2,13 @@
 // scan over stored text, and the substitutions of change all.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "commands/find.hpp"
+#include "text/stored_expand.hpp"
 
 namespace talvek {
 namespace {
@@ -62,19 +65,44 @@ TEST(FindMatch, IgnoringCaseMatchesEveryMixOfCases) {
     EXPECT_TRUE(matches_at(span_of(bytes_of("aBc")), 1, exact));
 }
 
-// A line's text in a text block of its own, as the line store keeps it.
+// A line's text in a text block of its own, as the line store keeps it (without its trailing
+// blanks), with stale bytes after its end mark (a short end or spare bytes) that belong to no
+// text.
 struct StoredLine {
     std::vector<std::uint8_t> block;
-    TextBlocks blocks{};
+    ReadOnlyTextBlocks blocks{};
 
-    explicit StoredLine(std::string_view text) : block(2 * text.size() + 8, 0) {
+    explicit StoredLine(std::string_view text, std::string_view after_end = "xyzXYZ \x82") : block(2 * text.size() + 8, 0) {
         const Bytes characters = bytes_of(text);
         const std::size_t written = encode_text(without_trailing_blanks(span_of(characters)), block);
         block[written] = stored::end_mark;
-        blocks[1] = std::span<std::uint8_t>(block);
+        block.resize(written + 1);
+        block.insert(block.end(), after_end.begin(), after_end.end());
+        blocks[1] = std::span<const std::uint8_t>(block);
     }
-    StoredTextReader reader() const { return StoredTextReader(blocks, 1, 0); }
+    bool scan_passes(const SearchState& search) const { return quick_scan(search).may_hold(blocks, 1, 0); }
 };
+
+// The line as the store gives it back.
+std::string_view stored_text(std::string_view line) {
+    while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+    return line;
+}
+
+// Whether the line holds none of the search string's characters: for a character stored
+// escaped, no escaped character at all (the scan looks for the escape byte); for a blank, no
+// character stored as a byte that could be a run of blanks either.
+bool holds_none_of(std::string_view line, const SearchState& search) {
+    const bool any_escaped = std::any_of(line.begin(), line.end(), [](char c) { return needs_escape(static_cast<std::uint8_t>(c)); });
+    const bool any_high = std::any_of(line.begin(), line.end(), [](char c) { return static_cast<std::uint8_t>(c) > 0x80; });
+    for (int k = 0; k < search.length; ++k) {
+        for (const std::uint8_t c : {search.text[static_cast<std::size_t>(k)], search.swapped[static_cast<std::size_t>(k)]}) {
+            if (needs_escape(c) ? any_escaped : line.find(static_cast<char>(c)) != std::string_view::npos) return false;
+            if (c == ' ' && any_high) return false;
+        }
+    }
+    return true;
+}
 
 struct QuickScanCase {
     std::string line;
@@ -84,20 +112,79 @@ struct QuickScanCase {
 
 class QuickScan : public testing::TestWithParam<QuickScanCase> {};
 
-// The quick scan may let a line through that holds nothing, but never skips one that does.
+// The quick scan may let a line through that holds nothing, but never skips one that does; a
+// line with none of the search string's characters it skips.
 TEST_P(QuickScan, NeverSkipsALineThatHoldsAnOccurrence) {
     const QuickScanCase& c = GetParam();
     const SearchState search = search_for(c.search, c.ignore_case);
     const StoredLine stored(c.line);
-    const bool holds = first_occurrence(span_of(bytes_of(c.line)), 1, search).has_value();
-    if (holds) {
-        EXPECT_TRUE(line_may_hold(stored.reader(), search));
-    } else {
-        // Nothing to find: only a line with the first character somewhere may pass.
-        const bool first_there = c.line.find(c.search[0]) != std::string::npos ||
-                                 c.line.find(static_cast<char>(search.swapped[0])) != std::string::npos;
-        EXPECT_EQ(line_may_hold(stored.reader(), search), first_there);
+    if (first_occurrence(span_of(bytes_of(stored_text(c.line))), 1, search)) {
+        EXPECT_TRUE(stored.scan_passes(search));
+    } else if (holds_none_of(c.line, search)) {
+        EXPECT_FALSE(stored.scan_passes(search));
     }
+}
+
+// Random lines of letters in both cases, blanks alone and in runs of every length, characters
+// that are stored escaped, and search strings cut from them (with their case changed).
+TEST(QuickScanRandom, NeverSkipsALineThatHoldsAnOccurrenceWhateverItsStoredForm) {
+    std::mt19937 random(11);
+    const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    constexpr std::string_view pieces[] = {"a", "B", "e", "x", "Q", " ", "  ", "\x82", "\xFF", "\x01", "\x03", "\x04", "(", ";"};
+    for (int round = 0; round < 3000; ++round) {
+        std::string line;
+        for (std::size_t n = pick(30); n > 0; --n) {
+            if (pick(12) == 0) line += std::string(1 + pick(300), ' ');
+            else line += pieces[pick(std::size(pieces))];
+        }
+        if (line.size() > static_cast<std::size_t>(longest_text_line)) line.resize(static_cast<std::size_t>(longest_text_line));
+        std::string search;
+        if (!line.empty() && pick(4) != 0) {
+            const std::size_t start = pick(line.size());
+            search = line.substr(start, 1 + pick(std::min<std::size_t>(line.size() - start, 8)));
+        } else {
+            for (std::size_t n = 1 + pick(3); n > 0; --n) search += pieces[pick(std::size(pieces))];
+        }
+        search.resize(std::min<std::size_t>(search.size(), longest_search_string));
+        const bool ignore_case = pick(2) == 0;
+        if (ignore_case && pick(2) == 0) {
+            for (char& c : search) c = static_cast<char>(swap_letter_case(static_cast<std::uint8_t>(c)));
+        }
+        SCOPED_TRACE(testing::Message() << "round " << round << ": \"" << search << "\" in \"" << line << "\"");
+        const SearchState wanted = search_for(search, ignore_case);
+        const StoredLine stored(line);
+        const bool holds = first_occurrence(span_of(bytes_of(stored_text(line))), 1, wanted).has_value();
+        if (holds) {
+            ASSERT_TRUE(stored.scan_passes(wanted));
+        } else if (holds_none_of(line, wanted)) {
+            ASSERT_FALSE(stored.scan_passes(wanted));
+        }
+        // A string of characters stored as they are is checked whole where it stands.
+        const auto as_stored = [](char c) { return c != ' ' && !needs_escape(static_cast<std::uint8_t>(c)); };
+        if (std::all_of(search.begin(), search.end(), as_stored)) {
+            ASSERT_EQ(stored.scan_passes(wanted), holds);
+        }
+    }
+}
+
+// Filler bytes (80h) may stand between the characters of stored text, and a continuation link
+// carries the text on elsewhere: neither may hide an occurrence.
+TEST(QuickScanStoredBytes, FillersAndLinksDoNotHideAnOccurrence) {
+    const SearchState search = search_for("abc");
+    const auto passes = [&](std::vector<std::uint8_t> block) {
+        ReadOnlyTextBlocks blocks{};
+        std::vector<std::uint8_t> other_block = {'c', 'x', stored::end_mark, 0, 0, 0};
+        blocks[1] = std::span<const std::uint8_t>(block);
+        blocks[2] = std::span<const std::uint8_t>(other_block);
+        return quick_scan(search).may_hold(blocks, 1, 0);
+    };
+    EXPECT_TRUE(passes({'x', 'a', 'b', stored::nothing, 'c', stored::end_mark, 0, 0, 0}));
+    EXPECT_TRUE(passes({'x', 'a', 'b', stored::link, 2, 0, 0}));
+    EXPECT_TRUE(passes({'a', 'b', 'c', stored::end_mark, 0, 0, 0}));
+    EXPECT_FALSE(passes({'a', 'b', 'x', 'c', stored::end_mark, 'a', 'b', 'c'}));
+    EXPECT_FALSE(passes({'a', 'b', run_byte(3), 'c', stored::short_end, 'a', 'b', 'c', stored::end_mark}));
+    // Text that runs off its block ends there.
+    EXPECT_FALSE(passes({'x', 'a', 'b'}));
 }
 
 std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
@@ -113,6 +200,12 @@ INSTANTIATE_TEST_SUITE_P(
                     QuickScanCase{"Hello", "hel", true},
                     QuickScanCase{"Hello", "hel", false},
                     QuickScanCase{"no such text", "xyz", false},
+                    QuickScanCase{"no such text", "XYZ", true},
+                    QuickScanCase{"a" + blanks(40), "a ", false},
+                    QuickScanCase{"int main(void)", "MAIN(", true},
+                    QuickScanCase{"   \xFF\xFE", "\xFE", false},
+                    QuickScanCase{"    ", "  ", false},
+                    QuickScanCase{"x    ", "  ", false},
                     QuickScanCase{"", "a", false}));
 
 struct SubstitutionCase {

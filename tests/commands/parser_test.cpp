@@ -7,7 +7,7 @@
 
 #include "commands/parser.hpp"
 #include "console/current_line.hpp"
-#include "startup/editor.hpp"
+#include "editor/editor.hpp"
 #include "support/headless.hpp"
 
 namespace talvek {
@@ -209,7 +209,7 @@ TEST_F(Parser, CommandsThatNeedTextAreRefusedOnAnEmptyText) {
 }
 
 TEST_F(Parser, InRawViewOnlyTheFindsAreAllowed) {
-    editor.flags.set(Flag::RAW_VIEW);
+    editor.store.set_raw_view(true);
     for (const char* text : {"d", "d x", "m a", "t", "p1", "pf2", "i", "ia name"}) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(submit(text));

@@ -6,7 +6,7 @@
 #include "console/console.hpp"
 #include "console/messages.hpp"
 #include "console/templates.hpp"
-#include "startup/editor.hpp"
+#include "editor/editor.hpp"
 #include "support/headless.hpp"
 
 namespace talvek {

@@ -55,9 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{"last of 23", 23, 1, 23, 23, 2},
         PlacementCase{"empty text", 1, 1, 0, 0, 1},
         PlacementCase{"no current line in a text", 0, 1, 30, 1, 1}),
-    [](const auto& info) {
+    [](const auto& param_info) {
         std::string name;
-        for (const char* p = info.param.what; *p != 0; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        for (const char* p = param_info.param.what; *p != 0; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
         return name;
     });
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "startup/editor.hpp"
+#include "editor/editor.hpp"
 #include "support/headless.hpp"
 
 namespace talvek::test {

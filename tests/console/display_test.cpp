@@ -279,7 +279,7 @@ TEST_F(DisplayScreen, ArrowFollowsTheCursorRow) {
 // ----- raw view -----
 
 TEST_F(DisplayScreen, RawRecordsShowByteForByte) {
-    editor.flags.set(Flag::RAW_VIEW);
+    editor.store.set_raw_view(true);
     editor.file.max_line_length = 72;
     std::vector<std::uint8_t> record(72, 'r');
     record[0] = 0x0D;

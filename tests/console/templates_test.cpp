@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "console/templates.hpp"
-#include "startup/editor.hpp"
+#include "editor/editor.hpp"
 #include "support/headless.hpp"
 
 namespace talvek {

@@ -17,7 +17,7 @@ using talvek::platform::Video;
 
 void write_row(Video& video, int row, const std::string& text) {
     for (int column = 0; column < talvek::platform::screen_columns; ++column) {
-        const auto c = column < static_cast<int>(text.size()) ? static_cast<std::uint8_t>(text[static_cast<std::size_t>(column)]) : ' ';
+        const auto c = column < static_cast<int>(text.size()) ? static_cast<std::uint8_t>(text[static_cast<std::size_t>(column)]) : std::uint8_t{' '};
         video.put(row, column, c, 0x07);
     }
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "editing/adding.hpp"
-#include "startup/editor.hpp"
+#include "editor/editor.hpp"
 #include "support/headless.hpp"
 
 namespace talvek {

@@ -17,7 +17,7 @@
 #include "console/messages.hpp"
 #include "editing/data_area.hpp"
 #include "editing/movement.hpp"
-#include "startup/editor.hpp"
+#include "editor/editor.hpp"
 #include "support/headless.hpp"
 
 namespace talvek {
@@ -391,7 +391,7 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"right_scrolls_at_the_edge", 5, {key::down, key::down, key::end, key::right}, 3, 1, 73, 29, {}},
         MoveCase{"left_moves_inside_the_window", 5, {key::down, key::down, key::end, key::left}, 3, 1, 72, 28, {}},
         MoveCase{"left_on_true_column_1", 5, {key::left}, 1, 1, 1, 0, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(EditingDataArea, LeftOnColumnOneWithAnOffsetScrollsTheView) {
     open({std::string(200, 'q')});

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/messages.hpp"
-#include "startup/editor.hpp"
+#include "editor/editor.hpp"
 #include "support/faulty_files.hpp"
 #include "support/headless.hpp"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/messages.hpp"
-#include "startup/editor.hpp"
+#include "editor/editor.hpp"
 #include "support/headless.hpp"
 
 namespace talvek {
@@ -150,7 +150,7 @@ TEST_F(Paste, APasteThatFindsNoMemoryChangesNothing) {
     tight.press(key::enter);
     tight.press(key::right);
     std::string big;
-    for (int i = 0; i < 100; ++i) big += std::string(1000, 'a' + i % 26) + "\n";
+    for (int i = 0; i < 100; ++i) big += std::string(1000, static_cast<char>('a' + i % 26)) + "\n";
     tight.paste(big);
     EXPECT_EQ(tight.text(0, 75, 5), "2    ");
     EXPECT_EQ(tight.text(2, 7, 4), "abc ");

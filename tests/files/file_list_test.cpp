@@ -10,10 +10,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "editor/editor.hpp"
 #include "files/file_list.hpp"
 #include "files/load.hpp"
 #include "settings/settings_record.hpp"
-#include "startup/editor.hpp"
 #include "support/headless.hpp"
 
 namespace talvek {

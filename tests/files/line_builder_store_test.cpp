@@ -49,7 +49,7 @@ StoreImage image_of(const Editor& editor) {
     image.fill_limit = store.fill_limit();
     image.table_blocks = store.table_blocks();
     image.not_allocated = store.memory_not_allocated();
-    image.memory_full = editor.flags.has(Flag::MEMORY_FULL);
+    image.memory_full = editor.store.memory_full();
     return image;
 }
 

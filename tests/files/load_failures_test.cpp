@@ -162,7 +162,7 @@ TEST(LineLimit, TheOpeningLoadKeeps60001Lines) {
     const Lines lines = loader.lines();
     EXPECT_EQ(lines.front(), "L1");
     EXPECT_EQ(lines.back(), "L60001");
-    EXPECT_FALSE(loader.editor->flags.has(Flag::MEMORY_FULL));
+    EXPECT_FALSE(loader.editor->store.memory_full());
 }
 
 TEST(LineLimit, ExactlyTheLimitLoadsWithoutMessage) {
@@ -196,7 +196,7 @@ TEST(MemoryLimit, TheOpeningLoadKeepsTheWholeLinesThatFit) {
     Loader loader(one_text_block);
     ASSERT_TRUE(loader.open(long_lines(2000)));
     EXPECT_EQ(loader.pending(), Message::opening_memory_limit);
-    EXPECT_TRUE(loader.editor->flags.has(Flag::MEMORY_FULL));
+    EXPECT_TRUE(loader.editor->store.memory_full());
     const Lines lines = loader.lines();
     ASSERT_GT(lines.size(), 500u);
     ASSERT_LT(lines.size(), 2000u);

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "editor/editor.hpp"
 #include "files/load.hpp"
-#include "startup/editor.hpp"
+#include "platform/files.hpp"
 #include "support/headless.hpp"
 #include "support/memory_files.hpp"
 
@@ -54,7 +55,7 @@ public:
         return out;
     }
     std::optional<Message> pending() const { return editor->file.pending_message; }
-    bool raw_view() const { return editor->flags.has(Flag::RAW_VIEW); }
+    bool raw_view() const { return editor->store.raw_view(); }
     platform::Memory& memory() { return machine_.memory(); }
     HeadlessMachine& machine() { return machine_; }
 

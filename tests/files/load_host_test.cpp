@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "editor/editor.hpp"
 #include "files/load.hpp"
-#include "startup/editor.hpp"
 #include "support/headless.hpp"
 
 namespace talvek::test {

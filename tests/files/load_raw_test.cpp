@@ -76,7 +76,7 @@ TEST(RawView, ATwoMegabyteBinaryKeepsWhatFitsInMemory) {
     ASSERT_TRUE(loader.open(bytes));
     EXPECT_TRUE(loader.raw_view());
     EXPECT_EQ(loader.pending(), Message::opening_memory_limit);
-    EXPECT_TRUE(loader.editor->flags.has(Flag::MEMORY_FULL));
+    EXPECT_TRUE(loader.editor->store.memory_full());
     const Lines lines = loader.lines();
     ASSERT_GT(lines.size(), 10000u) << "about 950 KB of records are kept";
     ASSERT_LT(lines.size(), records_of(bytes).size());

@@ -148,7 +148,7 @@ TEST_P(RoundTrip, OnlyTheEditedLinesChange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, RoundTrip, testing::ValuesIn(shapes),
-                         [](const testing::TestParamInfo<Shape>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<Shape>& param_info) { return std::string(param_info.param.name); });
 
 TEST(LosslessSave, AnUnchangedTextAfterAnEditThatWasUndoneIsTheSameFile) {
     test::HeadlessMachine m;

@@ -10,9 +10,9 @@
 #include <set>
 #include <string>
 
+#include "editor/editor.hpp"
 #include "files/save.hpp"
 #include "host/host_files.hpp"
-#include "startup/editor.hpp"
 #include "support/faulty_files.hpp"
 #include "support/headless.hpp"
 

@@ -63,5 +63,21 @@ TEST(KeyBuffer, ReportsWaitInOrderForTheReaderOfReportsAndAKeyReaderPassesThemBy
     EXPECT_TRUE(buffer.empty());
 }
 
+TEST(KeyBuffer, OnceInputHasEndedWaitingKeysAreDroppedNoKeyShowsAndEveryReadThrows) {
+    KeyBuffer buffer;
+    buffer.feed(letter_a);
+    buffer.feed(PastedText{{'x'}});
+    buffer.end_input();
+    EXPECT_TRUE(buffer.input_ended());
+    EXPECT_TRUE(buffer.empty());
+    EXPECT_EQ(buffer.key_status(KeyService::enhanced), std::nullopt);
+    EXPECT_THROW((void)buffer.take_key(KeyService::enhanced), InputEnded);
+    EXPECT_THROW((void)buffer.take_input(KeyService::standard), InputEnded);
+    // Nothing goes in after the end.
+    buffer.feed(letter_a);
+    EXPECT_FALSE(buffer.store_keystroke(letter_a));
+    EXPECT_TRUE(buffer.empty());
+}
+
 }  // namespace
 }  // namespace talvek::platform

@@ -3,8 +3,9 @@
 #include <optional>
 #include <vector>
 
+#include "editor/editor.hpp"
 #include "settings/settings_file.hpp"
-#include "startup/editor.hpp"
+#include "settings/settings_record.hpp"
 #include "support/headless.hpp"
 
 namespace talvek {

@@ -452,7 +452,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Step{"AlarmLengthOffTheStepsStopsAtZero", 8, key::left, 1, &SettingsRecord::alarm_length, 5, 0, ""},
                       Step{"AlarmPitchSteps", 9, key::left, 2, &SettingsRecord::alarm_pitch, 340, 320, ""},
                       Step{"AlarmPitchStopsAt990", 9, key::right, 1, &SettingsRecord::alarm_pitch, 985, 990, ""}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& param) { return std::string(param.param.what); });
 
 // The byte rows: colours, the keyboard rate choice and the switches.
 struct ByteStep {
@@ -487,7 +487,7 @@ INSTANTIATE_TEST_SUITE_P(
         ByteStep{"BackupFlips", 16, key::right, 1, &SettingsRecord::make_backup, 0, 1, "YES"},
         ByteStep{"HeadingFlips", 17, key::right, 1, &SettingsRecord::print_heading, 1, 0, "NO "},
         ByteStep{"PrintNumbersFlipTwice", 18, key::right, 2, &SettingsRecord::print_line_numbers, 1, 1, "YES"}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& param) { return std::string(param.param.what); });
 
 TEST_F(Settings, HidingTheLineNumbersLaysTheDataAreaOutAgain) {
     open();

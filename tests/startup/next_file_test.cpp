@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/messages.hpp"
-#include "startup/editor.hpp"
+#include "editor/editor.hpp"
 #include "support/headless.hpp"
 
 namespace talvek {

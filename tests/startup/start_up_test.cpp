@@ -3,7 +3,7 @@
 #include <deque>
 #include <string>
 
-#include "startup/editor.hpp"
+#include "editor/editor.hpp"
 #include "startup/run.hpp"
 #include "startup/startup.hpp"
 #include "support/headless.hpp"

@@ -1,7 +1,8 @@
 #pragma once
 // A file service that passes every call to another one, except the faults a test asks for:
 // refusing to create the replacement file, failing or cutting short the n-th write, or refusing
-// to put the replacement in place. It also counts the writes it let through.
+// to put the replacement in place, or refusing a rescue file. It also counts the writes it let
+// through.
 #include <cstdint>
 #include <span>
 #include <string>
@@ -19,6 +20,7 @@ public:
     int fail_write_number = 0;   // 1-based: this write reports a disk-full error (0: none)
     int short_write_number = 0;  // 1-based: this write writes one byte less than asked (0: none)
     bool fail_commit = false;
+    bool fail_create_rescue = false;
 
     int writes = 0;           // writes asked for
     int abandoned = 0;        // abandon_replacement calls
@@ -70,6 +72,11 @@ public:
         ++abandoned;
         inner_.abandon_replacement(handle);
     }
+    platform::Result<platform::FileHandle> create_rescue(std::string_view path) override {
+        if (fail_create_rescue) return platform::DosError::access_denied;
+        return inner_.create_rescue(path);
+    }
+    std::string rescue_beside(std::string_view path) override { return inner_.rescue_beside(path); }
 
     platform::Result<platform::FileStamp> stamp(std::string_view path) override { return inner_.stamp(path); }
 

@@ -52,7 +52,7 @@ public:
             if (shared_.stopping) throw MachineStopped{};
             shared_.waiting = true;
             shared_.changed.notify_all();
-            shared_.changed.wait(lock, [&] { return !shared_.keys.empty() || shared_.stopping; });
+            shared_.changed.wait(lock, [&] { return !shared_.keys.empty() || shared_.stopping || shared_.keys.input_ended(); });
             shared_.waiting = false;
         }
     }
@@ -211,6 +211,9 @@ HeadlessMachine::HeadlessMachine(MachineOptions options) : dir_(make_temp_dir())
     dir_ = dir_ / "c";
     std::filesystem::create_directory(dir_);
     parts_ = std::make_unique<Parts>(options, dir_, settings_path_);
+    // Rescue files that cannot go beside their file stay inside the test's directory.
+    std::filesystem::create_directory(dir_.parent_path() / "state");
+    parts_->files.set_rescue_directory(dir_.parent_path() / "state");
     machine_ = std::make_unique<platform::Machine>(platform::Machine{
         parts_->video, parts_->keyboard, parts_->memory, parts_->files, parts_->settings_file,
         parts_->clock, parts_->printer, parts_->speaker, parts_->dos});
@@ -283,6 +286,14 @@ void HeadlessMachine::paste(std::string_view text) {
     run();
 }
 
+void HeadlessMachine::end_input() {
+    {
+        std::lock_guard lock(parts_->shared.mutex);
+        parts_->shared.keys.end_input();
+    }
+    run();
+}
+
 void HeadlessMachine::mouse(platform::MouseEvent event) {
     {
         std::lock_guard lock(parts_->shared.mutex);
@@ -323,7 +334,8 @@ void HeadlessMachine::type(std::string_view text) {
 void HeadlessMachine::wait_until_idle() {
     std::unique_lock lock(parts_->shared.mutex);
     const bool done = parts_->shared.changed.wait_for(lock, std::chrono::seconds(60), [&] {
-        return parts_->shared.finished || (parts_->shared.waiting && parts_->shared.keys.empty());
+        return parts_->shared.finished ||
+               (parts_->shared.waiting && parts_->shared.keys.empty() && !parts_->shared.keys.input_ended());
     });
     if (!done) {
         std::fprintf(stderr, "headless machine: the editor neither ended nor asked for a key\n");

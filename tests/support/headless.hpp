@@ -80,6 +80,9 @@ public:
     // Queues keys without running: they wait in the keyboard buffer.
     void queue(platform::KeyWord key);
     void run();
+    // No key will come any more, as after a hang-up or a signal to end: the editor's next read
+    // of a key ends the program (rescuing unsaved text); runs until it has ended.
+    void end_input();
 
     // The screen: 25 rows of glyphs (UTF-8) and the attribute of each cell.
     std::string row(int r) const;

@@ -272,10 +272,33 @@ TEST(KeyDecoder, UnfinishedOrUnknownSequencesAreDroppedWhole) {
         EXPECT_EQ(decode_key(bytes), (DecodeResult{Decoded::need_more, 0, 0}));
         EXPECT_EQ(decode_key(bytes, Input::paused), (DecodeResult{Decoded::unknown, 0, bytes.size()}));
     }
-    // A sequence that never ends is given up.
-    const std::string endless = csi + std::string(40, '1');
-    EXPECT_EQ(decode_key(endless).kind, Decoded::unknown);
-    EXPECT_EQ(decode_key(endless).consumed, endless.size());
+    // A sequence is waited for up to 64 bytes; one that goes on longer is cut off as too long,
+    // and a whole one that long is dropped whole.
+    const std::string long_wait = csi + std::string(60, '1');
+    EXPECT_EQ(decode_key(long_wait), (DecodeResult{Decoded::need_more, 0, 0}));
+    for (const std::string& start : {csi, ss3}) {
+        const std::string endless = start + std::string(62, '1');
+        SCOPED_TRACE(shown(start));
+        EXPECT_EQ(decode_key(endless), (DecodeResult{Decoded::too_long, 0, longest_control_sequence}));
+        EXPECT_EQ(decode_key(endless + "~a"), (DecodeResult{Decoded::unknown, 0, longest_control_sequence + 1}));
+    }
+}
+
+TEST(KeyDecoder, TheRestOfASequenceCutOffAsTooLongIsSkippedToItsFinalByte) {
+    struct SkipCase {
+        std::string bytes;
+        SkipResult rest;
+    };
+    const std::vector<SkipCase> cases = {
+        {"123;45", {6, false}}, {"999~x", {4, true}}, {"1;2 q", {5, true}}, {"12\x1b[A", {2, true}},
+        {"", {0, false}},       {"~", {1, true}},     {"77\r", {2, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(shown(c.bytes));
+        const auto rest = skip_sequence_rest(std::span(reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size()));
+        EXPECT_EQ(rest.consumed, c.rest.consumed);
+        EXPECT_EQ(rest.finished, c.rest.finished);
+    }
 }
 
 TEST(KeyDecoder, StandardServicesSeeTheOldKeyboard) {

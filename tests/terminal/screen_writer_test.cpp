@@ -8,39 +8,14 @@
 #include <string>
 #include <string_view>
 
+#include "terminal/xterm_codes.hpp"
+
 namespace talvek::terminal {
 namespace {
 
 using platform::CursorPosition;
 
-codes::Capabilities xterm_256color() {
-    codes::Capabilities c;
-    c.clear = "\x1b[H\x1b[2J";
-    c.cup = "\x1b[%i%p1%d;%p2%dH";
-    c.hpa = "\x1b[%i%p1%dG";
-    c.cuf = "\x1b[%p1%dC";
-    c.cub = "\x1b[%p1%dD";
-    c.cuu = "\x1b[%p1%dA";
-    c.cud = "\x1b[%p1%dB";
-    c.cub1 = "\b";
-    c.cr = "\r";
-    c.sc = "\x1b" "7";
-    c.rc = "\x1b" "8";
-    c.sgr0 = "\x1b(B\x1b[m";
-    c.bold = "\x1b[1m";
-    c.smul = "\x1b[4m";
-    c.rev = "\x1b[7m";
-    c.setaf = "\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m";
-    c.setab = "\x1b[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m";
-    c.smacs = "\x1b(0";
-    c.rmacs = "\x1b(B";
-    c.acsc = "``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~";
-    c.civis = "\x1b[?25l";
-    c.cnorm = "\x1b[?12l\x1b[?25h";
-    c.am = true;
-    c.xenl = true;
-    return c;
-}
+using test::xterm_256color;
 
 // The bytes with ESC shown as "\e", for readable failures.
 std::string readable(std::string_view bytes) {

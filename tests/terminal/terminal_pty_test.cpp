@@ -4,6 +4,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -232,6 +234,93 @@ TEST_F(TerminalOnPty, ASmallTerminalShowsTheNoticeUntilItIsLargeAgain) {
     ::raise(SIGWINCH);
     EXPECT_EQ(keyboard.key_status(KeyService::enhanced), std::nullopt);
     EXPECT_NE(received("\u263B").find("\u263B"), std::string::npos);
+}
+
+TEST_F(TerminalOnPty, KeysWhileTheSmallTerminalNoticeShowsAreRefusedWithOneAlarmEach) {
+    Terminal terminal(slave_, slave_);
+    platform::Video video(3, 8);
+    terminal.show(video);
+    TerminalKeyboard keyboard(terminal);
+    set_size(60, 20);
+    ::raise(SIGWINCH);
+    EXPECT_EQ(keyboard.key_status(KeyService::enhanced), std::nullopt);
+    EXPECT_NE(received("larger").find("waits until the window is made larger"), std::string::npos);
+    forget_received();
+    type("ab\x1b[A");
+    EXPECT_EQ(keyboard.key_status(KeyService::enhanced), std::nullopt);
+    EXPECT_EQ(keyboard.key_status(KeyService::enhanced), std::nullopt);
+    const auto& out = received("\a\a\a");
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\a'), 3);
+
+    set_size(80, 25);
+    ::raise(SIGWINCH);
+    type("c");
+    EXPECT_EQ(keyboard.read_key(KeyService::enhanced), 0x2E63) << "the refused keys are gone";
+}
+
+TEST_F(TerminalOnPty, AnOverLongControlSequenceIsDroppedWithoutTypingAnyOfIt) {
+    Terminal terminal(slave_, slave_);
+    platform::Video video(3, 8);
+    terminal.show(video);
+    TerminalKeyboard keyboard(terminal);
+    type("\x1b[" + std::string(5000, '7') + "~q");
+    EXPECT_EQ(keyboard.read_key(KeyService::enhanced), 0x1071);
+    type("\x1b[" + std::string(3000, '1') + ";" + std::string(2000, '2') + "Aw");
+    EXPECT_EQ(keyboard.read_key(KeyService::enhanced), 0x1177);
+}
+
+// Each signal that asks the program to end is handed to the key reader, which gives no key any
+// more: the editor's read ends there and it rescues its text from its own loop.
+TEST_F(TerminalOnPty, ASignalToEndEndsTheInputInsteadOfTheProgram) {
+    for (const int signal_number : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) {
+        SCOPED_TRACE(signal_number);
+        ::tcflush(slave_, TCIFLUSH);
+        Terminal terminal(slave_, slave_);
+        platform::Video video(3, 8);
+        terminal.show(video);
+        TerminalKeyboard keyboard(terminal);
+        type("k");
+        EXPECT_EQ(keyboard.read_key(KeyService::enhanced), 0x256B);
+        EXPECT_EQ(terminal.end_signal(), 0);
+        type("x");
+        ::raise(signal_number);
+        EXPECT_EQ(terminal.end_signal(), signal_number);
+        EXPECT_EQ(keyboard.key_status(KeyService::enhanced), std::nullopt);
+        EXPECT_THROW(keyboard.read_key(KeyService::enhanced), platform::InputEnded);
+        EXPECT_THROW(keyboard.read_key(KeyService::enhanced), platform::InputEnded);
+    }
+}
+
+// A second signal while the first is being handled (the rescue runs) ends the program at once,
+// by the signal, with the terminal given back.
+TEST_F(TerminalOnPty, ASecondSignalToEndEndsTheProgramAtOnce) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Terminal terminal(slave_, slave_);
+        platform::Video video(3, 8);
+        terminal.show(video);
+        ::raise(SIGTERM);
+        ::raise(SIGHUP);
+        ::_exit(0);  // not reached
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGHUP);
+    EXPECT_NE(received("\x1b[?1049l").find("\x1b[?1049l"), std::string::npos) << "the terminal is given back";
+}
+
+// The terminal's input ends (the other end closed): as a hang-up.
+TEST_F(TerminalOnPty, TheEndOfInputIsAHangUp) {
+    Terminal terminal(slave_, slave_);
+    platform::Video video(3, 8);
+    terminal.show(video);
+    TerminalKeyboard keyboard(terminal);
+    ::close(master_);
+    master_ = -1;
+    EXPECT_THROW(keyboard.read_key(KeyService::enhanced), platform::InputEnded);
+    EXPECT_EQ(terminal.end_signal(), SIGHUP);
 }
 
 TEST_F(TerminalOnPty, TheCursorIsPlacedShownHiddenAndABlockInInsertMode) {

@@ -111,7 +111,7 @@ public:
             if (failed || pick(2) == 0) {
                 s.store.roll_back_store();
                 model.resize(before);
-                s.flags.clear(Flag::MEMORY_FULL);
+                s.store.set_memory_full(false);
             }
             break;
         }

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "commands/store_editor.hpp"
 #include "support/headless.hpp"
-#include "text/store_editor.hpp"
 #include "text/store_fixture.hpp"
 
 namespace talvek::test {

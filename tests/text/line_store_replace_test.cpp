@@ -82,7 +82,7 @@ TEST(ReplaceLine, FailureLeavesTheOldTextButSetsTheMark) {
     while (s.store.fill_offset() < s.store.fill_limit()) ASSERT_EQ(s.add(std::string(1000, 'g')), StoreFailure::none);
     const Bytes before = s.stored_bytes(1);
     EXPECT_EQ(s.replace(1, "short, and now much longer"), StoreFailure::out_of_memory);
-    EXPECT_TRUE(s.flags.has(Flag::MEMORY_FULL));
+    EXPECT_TRUE(s.store.memory_full());
     EXPECT_EQ(s.stored_bytes(1), before);
     EXPECT_EQ(s.fetch(1), "short");
     EXPECT_EQ(s.store.line_marks(1).alteration, alteration_changed);

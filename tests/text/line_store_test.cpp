@@ -47,7 +47,7 @@ TEST(LineTable, HoldsAtMost60001Entries) {
     EXPECT_EQ(s.add("one more"), StoreFailure::table_full);
     EXPECT_EQ(s.add(""), StoreFailure::table_full);
     EXPECT_EQ(s.store.entry_count(), 60001);
-    EXPECT_FALSE(s.flags.has(Flag::MEMORY_FULL));
+    EXPECT_FALSE(s.store.memory_full());
     EXPECT_EQ(s.store.table_blocks(), 8);
     EXPECT_EQ(s.fetch(60001), "x" + std::to_string(60000 % 97));
 }
@@ -88,7 +88,7 @@ TEST(LineTable, MovingUpFailsWithoutMemoryOrRoom) {
     StoreOnMemory s(2 * 4064 + 1538);
     s.load(numbered(8192));
     EXPECT_EQ(s.store.move_entries_up(8192, 1, 1), StoreFailure::out_of_memory);
-    EXPECT_TRUE(s.flags.has(Flag::MEMORY_FULL));
+    EXPECT_TRUE(s.store.memory_full());
     EXPECT_EQ(s.store.table_blocks(), 1);
     EXPECT_EQ(s.fetch(8192), "8192");
     EXPECT_EQ(s.store.move_entries_up(60001, 1, 1), StoreFailure::table_full);
@@ -142,7 +142,7 @@ TEST_P(SmallestTextBlock, NeedsThreeThousandBytes) {
     StoreOnMemory s(c.left);
     const FillRoom room = s.store.ensure_fill_room();
     EXPECT_EQ(room.failure == StoreFailure::none, c.taken);
-    EXPECT_EQ(s.flags.has(Flag::MEMORY_FULL), !c.taken);
+    EXPECT_EQ(s.store.memory_full(), !c.taken);
     EXPECT_EQ(s.store.text_blocks(), c.taken ? 1 : 0);
     EXPECT_EQ(s.store.memory_not_allocated(), c.taken ? 0 : c.left);
 }
@@ -159,7 +159,7 @@ TEST(TextBlocks, AtMostFifteen) {
         ASSERT_EQ(s.add(std::string(1000, 'c')), StoreFailure::none);
     EXPECT_EQ(s.store.text_blocks(), 15);
     EXPECT_EQ(s.add("more"), StoreFailure::out_of_memory);
-    EXPECT_TRUE(s.flags.has(Flag::MEMORY_FULL));
+    EXPECT_TRUE(s.store.memory_full());
     EXPECT_EQ(s.store.memory_not_allocated(), 20u * 4064 + 1538 - 15 * 4064 - 1538);
 }
 
@@ -169,7 +169,7 @@ TEST(OutOfMemory, NewLineAddsNoEntry) {
     while (s.store.fill_offset() < s.store.fill_limit()) ASSERT_EQ(s.add(std::string(1000, 'd')), StoreFailure::none);
     const std::uint16_t count = s.store.entry_count();
     EXPECT_EQ(s.add("no room"), StoreFailure::out_of_memory);
-    EXPECT_TRUE(s.flags.has(Flag::MEMORY_FULL));
+    EXPECT_TRUE(s.store.memory_full());
     EXPECT_EQ(s.store.entry_count(), count);
     EXPECT_EQ(s.fetch(1), "first");
 }
@@ -177,7 +177,7 @@ TEST(OutOfMemory, NewLineAddsNoEntry) {
 TEST(OutOfMemory, NoTableBlockLeavesTextForTheNextLine) {
     StoreOnMemory s(4064 + 100);  // a text block, but no room for a table block
     EXPECT_EQ(s.add("abc"), StoreFailure::out_of_memory);
-    EXPECT_TRUE(s.flags.has(Flag::MEMORY_FULL));
+    EXPECT_TRUE(s.store.memory_full());
     EXPECT_EQ(s.store.entry_count(), 0);
     EXPECT_EQ(s.store.fill_offset(), 0u);  // the text written is beyond the fill offset
 }
@@ -186,7 +186,7 @@ TEST(OutOfMemory, TheOperatingSystemMayRefuse) {
     StoreOnMemory s;
     s.memory.refuse_allocations(true);
     EXPECT_EQ(s.add("abc"), StoreFailure::out_of_memory);
-    EXPECT_TRUE(s.flags.has(Flag::MEMORY_FULL));
+    EXPECT_TRUE(s.store.memory_full());
     EXPECT_EQ(s.store.memory_not_allocated(), whole_store);
     s.memory.refuse_allocations(false);
     EXPECT_EQ(s.add("abc"), StoreFailure::none);
@@ -211,7 +211,7 @@ TEST(Marks, OriginsAndAlterations) {
 
 TEST(RawRecords, CopiedUnencodedWithAShortLastRecord) {
     StoreOnMemory s;
-    s.flags.set(Flag::RAW_VIEW);
+    s.store.set_raw_view(true);
     std::string file;
     for (int i = 0; i < 150; ++i) file += static_cast<char>(i * 7 % 256);
     ASSERT_EQ(s.store.store_raw_record(as_bytes(file.substr(0, 72)), 0), StoreFailure::none);

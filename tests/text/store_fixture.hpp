@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/memory.hpp"
-#include "startup/flags.hpp"
 #include "text/line_store.hpp"
 
 namespace talvek::test {
@@ -22,7 +21,7 @@ inline std::span<const std::uint8_t> as_bytes(std::string_view text) {
 
 struct StoreOnMemory {
     explicit StoreOnMemory(platform::Paragraphs paragraphs = whole_store)
-        : memory(0x800, paragraphs), store(memory, flags) {
+        : memory(0x800, paragraphs), store(memory) {
         memory.resize_program(0x800);
         store.set_memory_available(paragraphs);
     }
@@ -65,7 +64,6 @@ struct StoreOnMemory {
     }
 
     platform::Memory memory;
-    StateFlags flags;
     LineStore store;
 };
 

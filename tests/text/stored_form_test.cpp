@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         EncodingCase{"HighCharacters", "\x82t\xC9\xFF", {0x03, 0x82, 't', 0x03, 0xC9, 0x03, 0xFF}},
         EncodingCase{"EscapeByteItself", "\x03x", {0x03, 0x07, 'x'}},
         EncodingCase{"ControlCharacters", std::string("\x01\x02\x1A\x7F", 4), {0x03, 0x05, 0x03, 0x06, 0x1A, 0x7F}}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& param) { return param.param.name; });
 
 TEST(StoredForm, LineOfOnlyBlanksIsEmptyWithoutText) {
     StoreOnMemory s;
@@ -115,7 +115,7 @@ TEST(StoredReader, FollowsLinksAndCountsThem) {
 
 TEST(StoredReader, RawViewYieldsTheRecordBytes) {
     StoreOnMemory s;
-    s.flags.set(Flag::RAW_VIEW);
+    s.store.set_raw_view(true);
     const std::string record("\x00\x01\x02\x03\x80\xFF  ", 8);
     ASSERT_EQ(s.store.store_raw_record(as_bytes(record), 0), StoreFailure::none);
     s.store.set_total_lines(1);

@@ -12,7 +12,8 @@
 namespace talvek::calculator {
 namespace {
 
-using Wide = unsigned __int128;
+// A compiler extension, wide enough to check every product exactly.
+__extension__ typedef unsigned __int128 Wide;
 
 Wide power_of_ten(int n) {
     Wide p = 1;

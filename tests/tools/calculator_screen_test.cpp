@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "startup/editor.hpp"
+#include "editor/editor.hpp"
 #include "support/headless.hpp"
 #include "tools/calculator.hpp"
 

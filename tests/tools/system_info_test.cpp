@@ -167,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "     Date: Saterday, Jan 2, 2027             Time: 11:59 P.M."},
         ClockCase{"Wednesday", {2027, 9, 1, 3, 10, 0, 0, 0},
                   "     Date: Wednesday, Sep 1, 2027            Time: 10:00 A.M."}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& param) { return std::string(param.param.what); });
 
 class SystemInformationSmallMemory : public SystemInformation {
 protected:

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "startup/editor.hpp"
+#include "editor/editor.hpp"
 
 namespace talvek {
 

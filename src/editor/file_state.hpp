@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "console/messages.hpp"
+#include "editor/message.hpp"
 #include "text/stored_form.hpp"
 
 namespace talvek {

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "console/working_copy.hpp"
+#include "editor/working_copy.hpp"
 
 namespace talvek {
 

@@ -1,23 +1,25 @@
 #pragma once
 // The editor's whole state, in one object passed to every operation together with the machine.
-#include "commands/search_state.hpp"
-#include "console/command_field.hpp"
-#include "console/console_state.hpp"
-#include "console/window.hpp"
-#include "console/working_copy.hpp"
-#include "editing/adding_state.hpp"
-#include "files/load_state.hpp"
-#include "files/print_state.hpp"
-#include "files/source_text.hpp"
+// editor/ holds state types only: each header includes the standard library, value types of
+// platform/ and text/, and other state headers, never a behaviour header.
+#include "editor/adding_state.hpp"
+#include "editor/ascii_chart_state.hpp"
+#include "editor/calculator_memory.hpp"
+#include "editor/command_field.hpp"
+#include "editor/console_state.hpp"
+#include "editor/file_state.hpp"
+#include "editor/flags.hpp"
+#include "editor/load_state.hpp"
+#include "editor/print_state.hpp"
+#include "editor/search_state.hpp"
+#include "editor/settings_record.hpp"
+#include "editor/settings_screen_state.hpp"
+#include "editor/source_text.hpp"
+#include "editor/startup_env.hpp"
+#include "editor/window.hpp"
+#include "editor/working_copy.hpp"
 #include "platform/machine.hpp"
-#include "settings/settings_record.hpp"
-#include "settings/settings_screen.hpp"
-#include "startup/file_state.hpp"
-#include "startup/flags.hpp"
-#include "startup/startup_env.hpp"
 #include "text/line_store.hpp"
-#include "tools/ascii_chart.hpp"
-#include "tools/calculator_memory.hpp"
 
 namespace talvek {
 
@@ -36,7 +38,7 @@ struct Editor {
     CommandField command{};
     WindowState window{};
     WorkingCopy working{};
-    LineStore store{machine.memory, flags};
+    LineStore store{machine.memory};
     LoadState load{};
     SourceText source{};
     PrintState print{};

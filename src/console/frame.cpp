@@ -1,10 +1,9 @@
-// The title and the instructions of the file prompt, stored as packed text.
-#include "console/templates.hpp"
-#include "startup/startup.hpp"
+#include "console/frame.hpp"
 
 namespace talvek {
 namespace {
 
+// The title and the instructions of the file prompt, stored as packed text.
 constexpr PackedLine title_lines[] = {
     {0, 0, true, " TALVEK  line-numbered text editor"},
 };
@@ -26,5 +25,11 @@ constexpr auto prompt = pack_lines<packed_size(prompt_lines)>(prompt_lines);
 
 std::span<const std::uint8_t> title_record() { return title.span(); }
 std::span<const std::uint8_t> prompt_panel() { return prompt.span(); }
+
+std::span<const std::uint8_t> frame_from_title_row() {
+    constexpr std::size_t row_0_record = 2 * 5;  // after the records of rows 1 and 24
+    static_assert(frame_template[row_0_record] == 0 && frame_template[row_0_record + 5] == 2);
+    return std::span<const std::uint8_t>(frame_template).subspan(row_0_record);
+}
 
 }  // namespace talvek

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "files/path_builder.hpp"
+#include "editor/path_buffer.hpp"
 
 namespace talvek {
 

@@ -1,13 +1,13 @@
 #pragma once
 // The editor state flags: one 16-bit word of mode bits shared by the main loop and every handler.
+// The raw view and memory full are the line store's own modes (LineStore::raw_view, memory_full).
 #include <cstdint>
 
 namespace talvek {
 
 // Each bit is a mode with one meaning; results between the loops travel as return values.
-// Bits 4 and 12 are free.
+// Bits 0, 4, 11 and 12 are free.
 enum class Flag : std::uint16_t {
-    RAW_VIEW = 1u << 0,          // the file is shown as raw records and is never edited
     CHANGE_HIGHLIGHT = 1u << 1,  // t highlights the changed line it went to
     MESSAGE_SHOWN = 1u << 2,     // a message stands on the message row
     END_CONFIRM = 1u << 3,       // F8 or Shift+F8 waits for its confirming second press
@@ -17,7 +17,6 @@ enum class Flag : std::uint16_t {
     APPEND_AT_END = 1u << 8,     // the new line's place was taken at the end of the table
     FIND_HIGHLIGHT = 1u << 9,    // a found text is highlighted
     IN_DATA_AREA = 1u << 10,     // the data area has the keyboard
-    MEMORY_FULL = 1u << 11,      // the line store has run out of memory
     LEAVE_LINE = 1u << 13,       // the data area is leaving the current line (adding ends)
     TEXT_MODIFIED = 1u << 14,    // the stored text has been changed
     LINE_CHANGED = 1u << 15,     // the working copy differs from the stored line
@@ -35,6 +34,20 @@ public:
 
 private:
     std::uint16_t word_ = 0;
+};
+
+// Keeps the flags word of the caller while a tool gives the bits meanings of its own, and puts
+// it back however the tool ends (also when the input ends inside it).
+class KeptFlags {
+public:
+    explicit KeptFlags(StateFlags& flags) : flags_(flags), word_(flags.word()) {}
+    ~KeptFlags() { flags_.set_word(word_); }
+    KeptFlags(const KeptFlags&) = delete;
+    KeptFlags& operator=(const KeptFlags&) = delete;
+
+private:
+    StateFlags& flags_;
+    std::uint16_t word_;
 };
 
 }  // namespace talvek
