@@ -93,7 +93,7 @@ void BM_FindAnAbsentStringInTheTabHeavyText(benchmark::State& state) {
     for (auto _ : state) {
         sample.from_line(1);
         if (!sample.submit("f 'no such text'")) state.SkipWithError("the find was refused");
-        dispatch_command(sample.editor);
+        sample.run();
     }
 }
 BENCHMARK(BM_FindAnAbsentStringInTheTabHeavyText)->Unit(benchmark::kMillisecond);
