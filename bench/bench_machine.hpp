@@ -3,7 +3,6 @@
 // the host's file service on a temporary directory or files held in memory.
 #include <algorithm>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -11,6 +10,7 @@
 
 #include "host/host_files.hpp"
 #include "platform/machine.hpp"
+#include "support/memory_files.hpp"
 
 namespace talvek::bench {
 
@@ -54,56 +54,8 @@ public:
     std::string command_tail() override { return {}; }
 };
 
-// Files held in memory under their full DOS paths, readable only.
-class MemoryFiles final : public platform::FileSystem {
-public:
-    std::map<std::string, std::string, std::less<>> files;
-
-    std::uint8_t current_drive() override { return 2; }
-    platform::Result<std::string> current_directory(std::uint8_t) override { return std::string{}; }
-    platform::Result<platform::FoundFile> find_first(std::string_view, std::uint8_t) override {
-        return platform::DosError::no_more_files;
-    }
-    platform::Result<platform::FoundFile> find_next() override { return platform::DosError::no_more_files; }
-    platform::Result<platform::FileHandle> open(std::string_view path, platform::OpenMode) override {
-        const auto file = files.find(path);
-        if (file == files.end()) return platform::DosError::file_not_found;
-        open_ = {&file->second, 0};
-        return platform::FileHandle{5};
-    }
-    platform::Result<platform::FileHandle> create(std::string_view, std::uint8_t) override {
-        return platform::DosError::access_denied;
-    }
-    platform::Result<std::uint16_t> read(platform::FileHandle, std::span<std::uint8_t> buffer) override {
-        const std::size_t count = std::min(buffer.size(), open_.bytes->size() - open_.at);
-        std::copy_n(open_.bytes->data() + open_.at, count, buffer.data());
-        open_.at += count;
-        return static_cast<std::uint16_t>(count);
-    }
-    platform::Result<std::uint16_t> write(platform::FileHandle, std::span<const std::uint8_t>) override {
-        return platform::DosError::access_denied;
-    }
-    platform::Result<std::uint32_t> seek(platform::FileHandle, std::int32_t offset, platform::SeekFrom from) override {
-        open_.at = static_cast<std::size_t>(offset) + (from == platform::SeekFrom::end ? open_.bytes->size() : 0);
-        return static_cast<std::uint32_t>(open_.at);
-    }
-    platform::DosError close(platform::FileHandle) override { return platform::DosError::none; }
-    platform::DosError remove(std::string_view) override { return platform::DosError::access_denied; }
-    platform::DosError rename(std::string_view, std::string_view) override { return platform::DosError::access_denied; }
-    platform::Result<platform::FileHandle> create_replacement(std::string_view) override {
-        return platform::DosError::access_denied;
-    }
-    platform::DosError commit_replacement(platform::FileHandle, std::string_view) override {
-        return platform::DosError::access_denied;
-    }
-    void abandon_replacement(platform::FileHandle) override {}
-
-private:
-    struct Open {
-        std::string* bytes = nullptr;
-        std::size_t at = 0;
-    } open_;
-};
+// Files held in memory under their full DOS paths, as the loader's tests use them.
+using test::MemoryFiles;
 
 inline std::filesystem::path make_bench_dir() {
     std::random_device random;

@@ -52,7 +52,7 @@ void run_keys(benchmark::State& state, std::vector<platform::KeyWord> pattern, p
         state.SkipWithError("the sample did not load");
         return;
     }
-    editor.file.file_open_marker = file_open_column;
+    editor.file.file_open = true;
     set_text_layout(editor);
     fetch_current_line(editor);
     show_data_area(editor);
@@ -63,7 +63,6 @@ void run_keys(benchmark::State& state, std::vector<platform::KeyWord> pattern, p
         keys.pattern.insert(keys.pattern.begin(), reset);
         keys.next = 0;
         keys.budget = 1;
-        editor.file.pending_action = PendingAction::enter;
         try {
             edit_data_area(editor);
         } catch (const BudgetSpent&) {

@@ -12,6 +12,7 @@
 #include "commands/parser.hpp"
 #include "editor/editor.hpp"
 #include "files/load.hpp"
+#include "platform/scan_codes.hpp"
 #include "sample_text.hpp"
 
 namespace talvek::bench {
@@ -23,14 +24,15 @@ struct LoadedSample {
     BenchMachine parts{files};
     Editor editor{parts.machine};
     bool loaded = false;
+    int code = command_code::none;  // of the last accepted command
 
     explicit LoadedSample(bool tab_heavy = false) {
         std::ofstream(dir / "sample.txt", std::ios::binary) << (tab_heavy ? make_tab_heavy_text() : make_sample_text());
         editor.store.set_memory_available(73264);
-        editor.file.max_line_length = 1024;
+        editor.file.max_line_length = longest_text_line;
         set_name_to_load(editor, "sample.txt");
         loaded = load_file(editor) && editor.store.total_lines() > 0;
-        editor.file.file_open_marker = file_open_column;
+        editor.file.file_open = true;
     }
     ~LoadedSample() { std::filesystem::remove_all(dir); }
 
@@ -40,9 +42,12 @@ struct LoadedSample {
         std::copy(text.begin(), text.end(), editor.command.text.begin());
         editor.command.end = static_cast<int>(text.size());
         editor.flags.clear(Flag::FIND_HIGHLIGHT);
-        editor.flags.clear(Flag::LEAVE_LINE);
-        return execute_command_field(editor);
+        const ParsedCommand parsed = execute_command_field(editor, {SubmitKind::enter, platform::scan::enter});
+        code = parsed.code;
+        return parsed.accepted;
     }
+    // Runs the last accepted command as the main loop does.
+    void run() { dispatch_command(editor, {code, {SubmitKind::enter, platform::scan::enter}}); }
     void from_line(std::uint16_t line) {
         editor.window.current_line = line;
         editor.window.cursor_column = 1;
@@ -56,7 +61,7 @@ void BM_FindForwardThroughTheSample(benchmark::State& state) {
     for (auto _ : state) {
         sample.from_line(1);
         if (!sample.submit("f 'no such text'")) state.SkipWithError("the find was refused");
-        dispatch_command(sample.editor);
+        sample.run();
     }
 }
 BENCHMARK(BM_FindForwardThroughTheSample)->Unit(benchmark::kMillisecond);
@@ -70,7 +75,7 @@ void BM_FindBackwardThroughTheSample(benchmark::State& state) {
         if (!sample.submit("fl 'no such text'")) state.SkipWithError("the find was refused");
         sample.editor.file.stop_line = 0;  // search from the cursor, not from the far end
         sample.editor.search.backward = Wrap::normal;
-        dispatch_command(sample.editor);
+        sample.run();
     }
 }
 BENCHMARK(BM_FindBackwardThroughTheSample)->Unit(benchmark::kMillisecond);
@@ -88,7 +93,7 @@ void BM_FindAnAbsentStringInTheTabHeavyText(benchmark::State& state) {
     for (auto _ : state) {
         sample.from_line(1);
         if (!sample.submit("f 'no such text'")) state.SkipWithError("the find was refused");
-        dispatch_command(sample.editor);
+        sample.run();
     }
 }
 BENCHMARK(BM_FindAnAbsentStringInTheTabHeavyText)->Unit(benchmark::kMillisecond);

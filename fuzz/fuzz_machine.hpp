@@ -1,6 +1,6 @@
 #pragma once
 // A single-threaded PC for the fuzz targets: the keyboard plays a fixed list of key words and
-// ends the program when it runs out, files live in a temporary directory of their own, the
+// ends the program (or the input) when it runs out, files live in a temporary directory of their own, the
 // settings file in memory; printer, speaker and clock answer at once.
 #include <cstdint>
 #include <cstdio>
@@ -14,46 +14,39 @@
 #include <vector>
 
 #include "host/host_files.hpp"
+#include "platform/key_buffer.hpp"
 #include "platform/machine.hpp"
 
 namespace talvek::fuzz {
 
-// Plays `keys` in order; once they are used up, the next read ends the program (or the input,
-// as a hang-up), so every run finishes however the keys left the editor.
+// Plays `keys` in order, each one typed when the keyboard buffer has run dry; once they are used
+// up, the next read ends the program (or the input, as a hang-up), so every run finishes however
+// the keys left the editor.
 class ScriptKeyboard final : public platform::Keyboard {
 public:
     explicit ScriptKeyboard(platform::Dos& dos) : dos_(dos) {}
     void play(std::vector<platform::KeyWord> keys) {
         keys_.assign(keys.begin(), keys.end());
-        stored_.clear();
+        buffer_ = {};
     }
     std::optional<platform::KeyWord> key_status(platform::KeyService service) override {
-        if (!stored_.empty()) return convert(stored_.front(), service);
-        drop_unknown(service);
-        if (keys_.empty()) return std::nullopt;
-        return convert(keys_.front(), service);
+        while (!buffer_.has_input(service) && type_next()) {}
+        return buffer_.key_status(service);
     }
     platform::KeyWord read_key(platform::KeyService service) override {
-        if (!stored_.empty()) {
-            const platform::KeyWord key = stored_.front();
-            stored_.pop_front();
-            return convert(key, service);
+        for (;;) {
+            if (const auto key = buffer_.take_key(service)) return *key;
+            if (type_next()) continue;
+            // Out of keys: the program ends, or the input as at a hang-up (the buffer's next
+            // read throws InputEnded).
+            if (!end_as_hang_up) dos_.terminate(0);
+            buffer_.end_input();
         }
-        drop_unknown(service);
-        if (keys_.empty() && end_as_hang_up) throw platform::InputEnded{};
-        if (keys_.empty()) dos_.terminate(0);
-        const platform::KeyWord key = keys_.front();
-        keys_.pop_front();
-        if (trace_) std::fprintf(stderr, "key %04X (%zu left)\n", key, keys_.size());
-        return convert(key, service);
     }
-    // The keys of the script are typed one by one later: a key stored now (the start-up probe)
-    // lies in an otherwise empty buffer and comes first. A standard keyboard BIOS has no such
-    // service.
+    // A key stored now (the start-up probe) lies in an otherwise empty buffer and comes before
+    // the script's. A standard keyboard BIOS has no such service.
     bool store_keystroke(platform::KeyWord key) override {
-        if (standard_only || stored_.size() >= 15) return false;
-        stored_.push_back(key);
-        return true;
+        return !standard_only && buffer_.store_keystroke(key);
     }
     bool standard_only = false;
     // The keys running out end the input, as a hang-up does, instead of the program.
@@ -62,25 +55,19 @@ public:
     void restore_typematic() override {}
 
 private:
-    // The standard services know nothing of F11, F12 and the grey keys' E0h character.
-    void drop_unknown(platform::KeyService service) {
-        if (service == platform::KeyService::enhanced) return;
-        while (!keys_.empty()) {
-            const auto scan = platform::key_scan(keys_.front());
-            if (scan != 0x85 && scan != 0x86 && scan != 0xE0) break;
-            keys_.pop_front();
-        }
-    }
-    static platform::KeyWord convert(platform::KeyWord key, platform::KeyService service) {
-        if (service == platform::KeyService::standard && platform::key_char(key) == 0xE0) {
-            return platform::key_word(platform::key_scan(key), 0);
-        }
-        return key;
+    // The next key of the script goes into the buffer; false when none is left.
+    bool type_next() {
+        if (keys_.empty()) return false;
+        const platform::KeyWord key = keys_.front();
+        keys_.pop_front();
+        if (trace_) std::fprintf(stderr, "key %04X (%zu left)\n", key, keys_.size());
+        buffer_.feed(key);
+        return true;
     }
 
     platform::Dos& dos_;
     std::deque<platform::KeyWord> keys_;
-    std::deque<platform::KeyWord> stored_;
+    platform::KeyBuffer buffer_;
     // TALVEK_FUZZ_TRACE set: every key read is printed, to see where a run stopped or hung.
     bool trace_ = std::getenv("TALVEK_FUZZ_TRACE") != nullptr;
 };

@@ -7,9 +7,11 @@
 #include <span>
 #include <string_view>
 
+#include "files/print.hpp"
+
 namespace talvek {
 
-// Command codes, kept as the current command code from acceptance until the command has run.
+// Command codes: what the parser accepted and the main loop runs.
 namespace command_code {
 inline constexpr int none = 0;
 inline constexpr int insert_after = 1;   // ia
@@ -21,10 +23,7 @@ inline constexpr int next_changed = 6;   // t
 inline constexpr int find_next = 7;      // f, fi
 inline constexpr int find_first = 8;     // ff, ffi
 inline constexpr int find_last = 9;      // fl, fli
-// The print codes are bit patterns: 0x20 prints lines, 0x40 ejects a page, 1/2/4 pick LPT1..LPT3.
-inline constexpr int print_lines = 0x20;
-inline constexpr int eject_page = 0x40;
-inline constexpr int printer_bits = 0x07;
+// The print commands' codes are the print codes (files/print.hpp): what to do and which port.
 }  // namespace command_code
 
 // What may follow a command word.
@@ -32,35 +31,39 @@ enum class Operands : std::uint8_t { none, target_word, file_name, find_strings 
 
 struct CommandEntry {
     std::string_view word;  // 1 to 3 lower-case letters
-    std::uint8_t code;
-    bool needs_text;    // refused when the text has no lines
-    Operands operands;
-    bool range;         // works on the marked range (d, m, c)
-    bool ignores_case;  // the find variants fi, ffi, fli
+    std::uint8_t code = command_code::none;
+    bool needs_text = false;  // refused when the text has no lines
+    Operands operands = Operands::none;
+    bool range = false;         // works on the marked range (d, m, c)
+    bool ignores_case = false;  // the find variants fi, ffi, fli
 
     constexpr bool takes_operand() const { return operands != Operands::none; }
 };
 
+namespace detail {
+constexpr std::uint8_t print_to(int what, int port) { return static_cast<std::uint8_t>(what | port); }
+}  // namespace detail
+
 // Searched in this order; the first entry whose word equals the typed word (folded to lower case) wins.
 inline constexpr std::array<CommandEntry, 18> command_table{{
-    {"d", 3, true, Operands::none, true, false},
-    {"m", 4, true, Operands::target_word, true, false},
-    {"i", 2, false, Operands::file_name, false, false},
-    {"c", 5, true, Operands::target_word, true, false},
-    {"ia", 1, false, Operands::file_name, false, false},
-    {"f", 7, true, Operands::find_strings, false, false},
-    {"t", 6, true, Operands::none, false, false},
-    {"ff", 8, true, Operands::find_strings, false, false},
-    {"fl", 9, true, Operands::find_strings, false, false},
-    {"fi", 7, true, Operands::find_strings, false, true},
-    {"ffi", 8, true, Operands::find_strings, false, true},
-    {"fli", 9, true, Operands::find_strings, false, true},
-    {"p1", 0x21, true, Operands::none, false, false},
-    {"p2", 0x22, true, Operands::none, false, false},
-    {"p3", 0x24, true, Operands::none, false, false},
-    {"pf1", 0x41, false, Operands::none, false, false},
-    {"pf2", 0x42, false, Operands::none, false, false},
-    {"pf3", 0x44, false, Operands::none, false, false},
+    {.word = "d", .code = command_code::delete_range, .needs_text = true, .range = true},
+    {.word = "m", .code = command_code::move_range, .needs_text = true, .operands = Operands::target_word, .range = true},
+    {.word = "i", .code = command_code::insert_before, .operands = Operands::file_name},
+    {.word = "c", .code = command_code::copy_range, .needs_text = true, .operands = Operands::target_word, .range = true},
+    {.word = "ia", .code = command_code::insert_after, .operands = Operands::file_name},
+    {.word = "f", .code = command_code::find_next, .needs_text = true, .operands = Operands::find_strings},
+    {.word = "t", .code = command_code::next_changed, .needs_text = true},
+    {.word = "ff", .code = command_code::find_first, .needs_text = true, .operands = Operands::find_strings},
+    {.word = "fl", .code = command_code::find_last, .needs_text = true, .operands = Operands::find_strings},
+    {.word = "fi", .code = command_code::find_next, .needs_text = true, .operands = Operands::find_strings, .ignores_case = true},
+    {.word = "ffi", .code = command_code::find_first, .needs_text = true, .operands = Operands::find_strings, .ignores_case = true},
+    {.word = "fli", .code = command_code::find_last, .needs_text = true, .operands = Operands::find_strings, .ignores_case = true},
+    {.word = "p1", .code = detail::print_to(print_code::print_lines, print_code::lpt1), .needs_text = true},
+    {.word = "p2", .code = detail::print_to(print_code::print_lines, print_code::lpt2), .needs_text = true},
+    {.word = "p3", .code = detail::print_to(print_code::print_lines, print_code::lpt3), .needs_text = true},
+    {.word = "pf1", .code = detail::print_to(print_code::eject_page, print_code::lpt1)},
+    {.word = "pf2", .code = detail::print_to(print_code::eject_page, print_code::lpt2)},
+    {.word = "pf3", .code = detail::print_to(print_code::eject_page, print_code::lpt3)},
 }};
 
 struct TargetWord {

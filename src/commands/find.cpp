@@ -8,6 +8,7 @@
 #include "console/current_line.hpp"
 #include "console/display.hpp"
 #include "console/messages.hpp"
+#include "console/status_row.hpp"
 #include "editing/line_editing.hpp"
 #include "editing/movement.hpp"
 #include "editor/editor.hpp"
@@ -15,10 +16,6 @@
 
 namespace talvek {
 namespace {
-
-// Row 24, columns 12 to 14: the reminder that F10 can change the found text.
-constexpr int hint_column = 12;
-constexpr std::array<std::uint8_t, 3> hint_text{'F', '1', '0'};
 
 // One line's characters, expanded from the store.
 using LineText = std::array<std::uint8_t, longest_text_line>;
@@ -184,10 +181,9 @@ std::optional<Found> search_backward(Editor& editor) {
     return ran_off(search.backward, search.forward);
 }
 
+// The reminder that F10 can change the found text; the next key's acknowledge step blanks it.
 void show_hint(Editor& editor) {
-    for (std::size_t i = 0; i < hint_text.size(); ++i)
-        editor.machine.video.put(message_row, hint_column + static_cast<int>(i), hint_text[i],
-                                 editor.settings.highlight_colour);
+    draw_status_field(editor, status_row::hint, "F10");
 }
 
 // The found text's cells on the cursor row take the highlight colour; the acknowledge step of
@@ -514,7 +510,7 @@ bool take_find_command(Editor& editor, const CommandEntry& entry, const FindOper
 void find_forward(Editor& editor) { find(editor, false); }
 void find_backward(Editor& editor) { find(editor, true); }
 
-void find_for_command(Editor& editor) { find(editor, editor.file.command_code == command_code::find_last); }
+void find_for_command(Editor& editor, int code) { find(editor, code == command_code::find_last); }
 
 void find_extending_range(Editor& editor, bool backward) {
     editor.flags.clear(Flag::FIND_HIGHLIGHT);

@@ -25,8 +25,8 @@ bool take_find_command(Editor& editor, const CommandEntry& entry, const FindOper
 // message is shown and the cursor stays.
 void find_forward(Editor& editor);
 void find_backward(Editor& editor);
-// The find of a pending command code: backward for fl and fli, forward for every other code.
-void find_for_command(Editor& editor);
+// The find of an accepted command code: backward for fl and fli, forward for every other code.
+void find_for_command(Editor& editor, int code);
 // F9 or Shift+F9 submitted a range command: the find moves the current line, and the marked
 // range with it; the cursor stays in the command field.
 void find_extending_range(Editor& editor, bool backward);

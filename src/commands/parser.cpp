@@ -11,6 +11,7 @@
 #include "console/messages.hpp"
 #include "editor/editor.hpp"
 #include "files/print.hpp"
+#include "platform/scan_codes.hpp"
 
 namespace talvek {
 namespace {
@@ -19,10 +20,9 @@ namespace {
 // Operations that the commands start and that are built elsewhere. Each is reached through one
 // function here, so that wiring an operation in touches one place.
 
-constexpr std::uint8_t shift_f9_scan = 0x5C;
 
 // d: the lines are deleted, the field cleared and the count shown.
-void run_delete_range(Editor& editor) {
+void run_delete_range(Editor& editor, const Submission&) {
     delete_range(editor);
     clear_command_field(editor);
     show_pending_message(editor);
@@ -49,17 +49,16 @@ void show_range_result(Editor& editor, const LineOperationResult& result) {
     }
 }
 
-constexpr std::uint8_t keypad_enter_scan = 0xE0;
 
-void run_move_range(Editor& editor) { show_range_result(editor, move_range(editor)); }
-void run_copy_range(Editor& editor) {
-    const CopyKey key = editor.command.submitting_scan == keypad_enter_scan ? CopyKey::keypad_enter : CopyKey::other;
+void run_move_range(Editor& editor, const Submission&) { show_range_result(editor, move_range(editor)); }
+void run_copy_range(Editor& editor, const Submission& submission) {
+    const CopyKey key = submission.scan == platform::scan::keypad_enter ? CopyKey::keypad_enter : CopyKey::other;
     show_range_result(editor, copy_range(editor, key));
 }
 
 // t: found, the field keeps "t" so that Enter goes on; none left, the field is cleared (which
 // also ends the walk, so the next t starts at line 1).
-void run_next_changed_line(Editor& editor) {
+void run_next_changed_line(Editor& editor, const Submission&) {
     const LineOperationResult result = next_changed_line(editor);
     if (!result.succeeded()) {
         clear_command_field(editor);
@@ -71,13 +70,9 @@ void run_next_changed_line(Editor& editor) {
 
 // A find leaves an empty field whatever it found: the search state holds the command, and F3
 // brings its text back for a correction.
-void run_find(Editor& editor) {
+void run_find(Editor& editor, int code) {
     clear_command_field(editor);
-    find_for_command(editor);
-}
-// The find for a range command submitted with F9 (forward) or Shift+F9 (backward).
-void run_find_extending_range(Editor& editor) {
-    find_extending_range(editor, editor.command.submitting_scan == shift_f9_scan);
+    find_for_command(editor, code);
 }
 
 // i and ia: `name` is empty when the file is to be chosen from the file selection list, which
@@ -106,7 +101,7 @@ bool accept_find_command(Editor& editor, const CommandEntry& entry, const FindOp
 
 struct DispatchEntry {
     int code;
-    void (*run)(Editor&);
+    void (*run)(Editor&, const Submission&);
 };
 
 // What dispatch runs for each pending command code; any other code is a find.
@@ -126,24 +121,21 @@ struct Field {
 
 Field field_of(const Editor& editor) { return {editor.command.text, editor.command.end}; }
 
-bool refuse(Editor& editor, Message message, int cursor) {
+ParsedCommand refuse(Editor& editor, Message message, int cursor) {
     editor.command.cursor = std::min(cursor, command_field_size - 1);
     show_message(editor, message);
-    return false;
+    return {};
 }
 
-bool accept(Editor& editor, int code) {
-    editor.file.command_code = code;
-    return true;
-}
+// Refused, or carried out here completely: nothing is left for the main loop.
+constexpr ParsedCommand done{};
 
-bool submitted_by_vertical_key(const Editor& editor) { return editor.flags.has(Flag::LEAVE_LINE); }
-bool submitted_by_find_key(const Editor& editor) { return editor.flags.has(Flag::FIND_HIGHLIGHT); }
+constexpr ParsedCommand accept(int code) { return {.accepted = true, .code = code}; }
 
 bool is_digit(std::uint8_t c) { return c >= '0' && c <= '9'; }
 
 // A bare line number: goes to the line, whatever key submitted the field. Always "carried out".
-bool go_to_line_number(Editor& editor) {
+ParsedCommand go_to_line_number(Editor& editor) {
     const Field field = field_of(editor);
     int position = 0;
     while (position < field.end && is_digit(field.text[static_cast<std::size_t>(position)])) ++position;
@@ -156,24 +148,28 @@ bool go_to_line_number(Editor& editor) {
     show_line(editor);
     clear_command_field(editor);
     drop_marked_range(editor);
-    return false;
+    return done;
 }
 
-bool check_command(Editor& editor, const CommandEntry& entry, int after_word) {
+// The checks every command word passes first; a refusal has shown its message.
+bool command_allowed(Editor& editor, const CommandEntry& entry, int after_word) {
     const Field field = field_of(editor);
     const bool find = entry.code >= command_code::find_next && entry.code <= command_code::find_last;
-    if (editor.store.raw_view() && !find) return refuse(editor, Message::raw_view_refusal, 0);
     int position = after_word;
-    if (!entry.takes_operand() && skip_blanks(field.text, field.end, position)) {
-        return refuse(editor, Message::trailing_text, position);
-    }
-    if (entry.needs_text && editor.store.total_lines() == 0) return refuse(editor, Message::no_text, 0);
-    return true;
+    if (editor.store.raw_view() && !find)
+        refuse(editor, Message::raw_view_refusal, 0);
+    else if (!entry.takes_operand() && skip_blanks(field.text, field.end, position))
+        refuse(editor, Message::trailing_text, position);
+    else if (entry.needs_text && editor.store.total_lines() == 0)
+        refuse(editor, Message::no_text, 0);
+    else
+        return true;
+    return false;
 }
 
 // d, m and c: start or go on marking, and for m and c take the target word. A refusal leaves
 // the marked range as it was before the submission.
-bool range_command(Editor& editor, const CommandEntry& entry, int after_word) {
+ParsedCommand range_command(Editor& editor, const CommandEntry& entry, int after_word, const Submission& submission) {
     const Field field = field_of(editor);
     MarkedRange& range = editor.window.range;
     const MarkedRange before = range;
@@ -189,10 +185,13 @@ bool range_command(Editor& editor, const CommandEntry& entry, int after_word) {
         editor.flags.clear(Flag::RANGE_MARKING);
         return refuse(editor, message, cursor);
     };
+    // F9 and Shift+F9 go on marking by finding: the main loop runs that find.
     auto accept_range = [&] {
         if (before.anchor == 0 || before.mark != range.mark) redraw_prefix(editor);
         show_mode(editor, static_cast<Mode>(entry.code));
-        return accept(editor, entry.code);
+        ParsedCommand accepted = accept(entry.code);
+        accepted.extends_range = submission.kind == SubmitKind::find;
+        return accepted;
     };
 
     int position = after_word;
@@ -208,15 +207,15 @@ bool range_command(Editor& editor, const CommandEntry& entry, int after_word) {
         return accept_range();
     }
 
-    if (submitted_by_vertical_key(editor) || submitted_by_find_key(editor)) {
+    if (submission.kind != SubmitKind::enter) {
         editor.command.cursor = after_word + 1;
         return accept_range();
     }
-    if (entry.code == command_code::delete_range) return accept(editor, entry.code);
+    if (entry.code == command_code::delete_range) return accept(entry.code);
     return refuse_keeping_range(Message::incomplete_command, after_word + 1);
 }
 
-bool find_operands_refused(Editor& editor, const FindOperandsParse& parse) {
+ParsedCommand refuse_find_operands(Editor& editor, const FindOperandsParse& parse) {
     switch (parse.error) {
         case OperandError::open_string: return refuse(editor, Message::open_string, parse.cursor);
         case OperandError::empty_search_string: return refuse(editor, Message::empty_search_string, parse.cursor);
@@ -225,21 +224,21 @@ bool find_operands_refused(Editor& editor, const FindOperandsParse& parse) {
         case OperandError::trailing_text: return refuse(editor, Message::trailing_text, parse.cursor);
         case OperandError::none: break;
     }
-    return true;
+    return done;
 }
 
-bool find_command(Editor& editor, const CommandEntry& entry, int after_word) {
+ParsedCommand find_command(Editor& editor, const CommandEntry& entry, int after_word) {
     const Field field = field_of(editor);
     const FindOperandsParse parse = parse_find_operands(field.text, field.end, after_word,
                                                         editor.store.raw_view());
-    if (parse.error != OperandError::none) return find_operands_refused(editor, parse);
+    if (parse.error != OperandError::none) return refuse_find_operands(editor, parse);
     editor.command.cursor = std::min(parse.cursor, command_field_size - 1);
-    if (!accept_find_command(editor, entry, parse.operands)) return false;
-    return accept(editor, entry.code);
+    if (!accept_find_command(editor, entry, parse.operands)) return done;
+    return accept(entry.code);
 }
 
 // i and ia with a name: the name runs to the next blank; nothing may follow it.
-bool insert_named_file(Editor& editor, const CommandEntry& entry, int after_word) {
+ParsedCommand insert_named_file(Editor& editor, const CommandEntry& entry, int after_word) {
     const Field field = field_of(editor);
     int position = after_word;
     const WordSpan name = read_word(field.text, field.end, position);
@@ -247,17 +246,14 @@ bool insert_named_file(Editor& editor, const CommandEntry& entry, int after_word
     run_insert_file(editor, entry.code,
                     field.text.subspan(static_cast<std::size_t>(name.start), static_cast<std::size_t>(name.end - name.start)),
                     after_word);
-    return false;
+    return done;
 }
 
 // Every command that is not a range command.
-bool other_command(Editor& editor, const CommandEntry& entry, int after_word) {
+ParsedCommand other_command(Editor& editor, const CommandEntry& entry, int after_word, const Submission& submission) {
     const Field field = field_of(editor);
     drop_marked_range(editor);
-    if (submitted_by_find_key(editor)) {
-        editor.flags.clear(Flag::FIND_HIGHLIGHT);
-        return refuse(editor, Message::wrong_context, after_word);
-    }
+    if (submission.kind == SubmitKind::find) return refuse(editor, Message::wrong_context, after_word);
 
     int position = after_word;
     const bool operand_follows = skip_blanks(field.text, field.end, position);
@@ -265,36 +261,35 @@ bool other_command(Editor& editor, const CommandEntry& entry, int after_word) {
         switch (entry.operands) {
             case Operands::file_name:
                 run_insert_file(editor, entry.code, {}, after_word);
-                return false;
+                return done;
             case Operands::find_strings: return refuse(editor, Message::incomplete_command, after_word + 1);
             case Operands::none:
-                if (entry.code == command_code::next_changed) return accept(editor, entry.code);
+                if (entry.code == command_code::next_changed) return accept(entry.code);
                 run_print(editor, entry.code);
-                return false;
+                return done;
             case Operands::target_word: break;
         }
-        return false;
+        return done;
     }
     // A vertical key with an operand in the field only moves: the text stays for later.
-    if (submitted_by_vertical_key(editor)) return accept(editor, command_code::none);
+    if (submission.kind == SubmitKind::vertical) return accept(command_code::none);
     if (entry.operands == Operands::find_strings) return find_command(editor, entry, after_word);
     return insert_named_file(editor, entry, after_word);
 }
 
 }  // namespace
 
-bool execute_command_field(Editor& editor) {
+ParsedCommand execute_command_field(Editor& editor, const Submission& submission) {
     left_trim_command_field(editor);
     editor.flags.clear(Flag::RANGE_MARKING);
     editor.flags.clear(Flag::RANGE_TARGET);
     editor.flags.clear(Flag::ADDING);
     editor.command.cursor = 0;
-    editor.file.command_code = command_code::none;
 
     const Field field = field_of(editor);
     if (field.end == 0) {
         drop_marked_range(editor);
-        return accept(editor, command_code::none);
+        return accept(command_code::none);
     }
     if (is_digit(field.text[0])) return go_to_line_number(editor);
 
@@ -304,28 +299,29 @@ bool execute_command_field(Editor& editor) {
     if (!found) {
         refuse(editor, Message::unknown_command, 0);
         drop_marked_range(editor);
-        return false;
+        return done;
     }
     const CommandEntry& entry = command_table[*found];
-    if (!check_command(editor, entry, word.end)) return false;
+    if (!command_allowed(editor, entry, word.end)) return done;
     editor.command.cursor = word.end;
 
-    if (entry.range) return range_command(editor, entry, word.end);
-    return other_command(editor, entry, word.end);
+    if (entry.range) return range_command(editor, entry, word.end, submission);
+    return other_command(editor, entry, word.end, submission);
 }
 
-void dispatch_command(Editor& editor) {
-    const int code = editor.file.command_code;
-    if (code == command_code::none) return;
+void dispatch_command(Editor& editor, const CommandToRun& command) {
+    if (command.code == command_code::none) return;
     for (const DispatchEntry& entry : dispatch_table) {
-        if (entry.code == code) {
-            entry.run(editor);
+        if (entry.code == command.code) {
+            entry.run(editor, command.submission);
             return;
         }
     }
-    run_find(editor);
+    run_find(editor, command.code);
 }
 
-void run_range_find(Editor& editor) { run_find_extending_range(editor); }
+void run_range_find(Editor& editor, const Submission& submission) {
+    find_extending_range(editor, submission.scan == platform::scan::shift_f9);
+}
 
 }  // namespace talvek

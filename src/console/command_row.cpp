@@ -12,7 +12,8 @@
 namespace talvek {
 namespace {
 
-bool file_open(const Editor& editor) { return editor.file.file_open_marker != 0; }
+bool file_open(const Editor& editor) { return editor.file.file_open; }
+int field_column(const Editor& editor) { return command_field_column(file_open(editor)); }
 
 void redraw_and_place(Editor& editor) {
     draw_command_field(editor);
@@ -30,7 +31,7 @@ void draw_command_field(Editor& editor) {
     field_text::set_end_after_text(editor.command);
     // Drawn cell by cell rather than as a template text run: the field may hold any character,
     // including the byte that ends a template's text.
-    const int column = editor.file.file_open_marker;
+    const int column = field_column(editor);
     for (int i = 0; i < command_field_size && column + i < platform::screen_columns; ++i)
         editor.machine.video.put(1, column + i, editor.command.text[static_cast<std::size_t>(i)],
                                  editor.settings.highlight_colour);
@@ -55,7 +56,7 @@ void left_trim_command_field(Editor& editor) {
 
 void place_command_cursor(Editor& editor) {
     editor.command.cursor = std::clamp(editor.command.cursor, 0, field_text::last_position);
-    set_cursor(editor, 1, editor.file.file_open_marker + editor.command.cursor);
+    set_cursor(editor, 1, field_column(editor) + editor.command.cursor);
 }
 
 bool field_empty_with_lines(Editor& editor) { return editor.command.end == 0 && editor.store.total_lines() > 0; }

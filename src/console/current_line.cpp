@@ -43,7 +43,7 @@ void fetch_current_line(Editor& editor) {
         editor.window.current_line = 0;
         return;
     }
-    const std::span<std::uint8_t> line(copy.chars.data(), max_line_length);
+    const std::span<std::uint8_t> line(copy.chars.data(), longest_text_line);
     copy.text_end = editor.store.fetch_line(editor.window.current_line, line);
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console/console.hpp"
+#include "console/status_row.hpp"
 #include "console/templates.hpp"
 #include "editor/editor.hpp"
 
@@ -30,7 +31,7 @@ constexpr auto blank_row_template = [] {
     return t.finish();
 }();
 
-// Mode names by mode number 1 to 6, eight cells each, drawn from column 0 of the message row.
+// Mode names by mode number 1 to 6, filling the mode field of the message row.
 constexpr std::array<std::string_view, 6> mode_names{
     "        ", "EDIT    ", "DELETE  ", "MOVE    ", "COPY    ", "EDIT-ADD",
 };
@@ -39,13 +40,6 @@ template <std::size_t N>
 void render_with_row(Editor& editor, TemplateBuilder<N> row_template, int row) {
     row_template.storage()[0] = static_cast<std::uint8_t>(row);
     render_template(editor, row_template.bytes());
-}
-
-// A highlighted text field of the message row holding `text` (five or eight cells).
-void render_status_field(Editor& editor, int column, std::string_view text) {
-    TemplateBuilder<16> field;
-    field.text(message_row, column, tpl::highlight, text);
-    render_template(editor, field.finish().bytes());
 }
 
 bool in_marked_range(const Editor& editor, int line) {
@@ -80,7 +74,7 @@ void working_characters(const Editor& editor, std::span<std::uint8_t, widest_win
     const auto& chars = editor.working.chars;
     for (std::size_t i = 0; i < window.size(); ++i) {
         const std::size_t column = static_cast<std::size_t>(editor.window.horizontal_offset) + i;
-        window[i] = column < max_line_length ? chars[column] : ' ';
+        window[i] = column < longest_text_line ? chars[column] : ' ';
     }
 }
 
@@ -183,13 +177,13 @@ void show_position(Editor& editor) {
     const WindowState& w = editor.window;
     auto field = number_field(static_cast<std::uint16_t>(w.cursor_column + w.horizontal_offset));
     if (w.horizontal_offset != 0) field[4] = '*';
-    render_status_field(editor, column_field_column, {field.data(), field.size()});
+    draw_status_field(editor, status_row::column, {field.data(), field.size()});
     set_cursor(editor, w.cursor_row, w.first_text_column - 1 + w.cursor_column);
 }
 
 void show_line_number(Editor& editor) {
     const auto field = number_field(editor.window.current_line);
-    render_status_field(editor, line_field_column, {field.data(), field.size()});
+    draw_status_field(editor, status_row::line, {field.data(), field.size()});
 }
 
 void show_mode(Editor& editor, Mode mode) {
@@ -197,7 +191,7 @@ void show_mode(Editor& editor, Mode mode) {
     if (number < 1 || number > static_cast<int>(mode_names.size())) return;
     if (editor.window.mode_shown == number) return;
     editor.window.mode_shown = number;
-    render_status_field(editor, 0, mode_names[static_cast<std::size_t>(number - 1)]);
+    draw_status_field(editor, status_row::mode, mode_names[static_cast<std::size_t>(number - 1)]);
 }
 
 void set_text_layout(Editor& editor) {

@@ -17,8 +17,6 @@ inline constexpr int prefix_width_with_numbers = 7;
 inline constexpr int prefix_width_without_numbers = 2;
 inline constexpr int header_name_column = 11;
 inline constexpr int total_field_column = 75;
-inline constexpr int line_field_column = 67;
-inline constexpr int column_field_column = 75;
 inline constexpr std::uint8_t arrow_character = 0x1B;
 
 // Bottom line shown := min(top line + 21, total lines); redraws the rows and the total field.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/console.hpp"
+#include "console/status_row.hpp"
 #include "console/templates.hpp"
 #include "editor/editor.hpp"
 
@@ -15,8 +16,8 @@ struct MessageRecord {
     std::size_t size = 0;
 };
 
-constexpr int message_area_column = 20;
-constexpr int message_area_width = 40;
+constexpr int message_area_column = status_row::message.column;
+constexpr int message_area_width = status_row::message.width;
 
 consteval MessageRecord pack_message(std::string_view text) {
     // Centred, every record starts between columns 21 and 37 and ends by column 59.
@@ -98,7 +99,7 @@ constexpr std::array<MessageRecord, message_count> message_table = {
 };
 
 // Row 24, column 20: a horizontal run of 40 blanks in the highlight colour.
-constexpr std::array<std::uint8_t, 6> message_area_blank = {24, message_area_column, tpl::horizontal | tpl::highlight,
+constexpr std::array<std::uint8_t, 6> message_area_blank = {message_row, message_area_column, tpl::horizontal | tpl::highlight,
                                                             message_area_width, ' ', tpl::end};
 
 // The end bytes of the composed buffers.

@@ -30,7 +30,7 @@ public:
     std::span<const std::uint8_t> bytes() const { return std::span(bytes_).first(size_); }
 
 private:
-    std::array<std::uint8_t, max_line_length + 2> bytes_{};
+    std::array<std::uint8_t, longest_text_line + 2> bytes_{};
     std::size_t size_ = 0;
 };
 
@@ -171,7 +171,7 @@ void copy_from_line_above(Editor& editor) {
     }
     const int column = true_column(editor);
     WorkingCopy& copy = editor.working;
-    if (column > copy.text_end && column <= max_line_length) {
+    if (column > copy.text_end && column <= longest_text_line) {
         const std::uint8_t above = adding.line_above[static_cast<std::size_t>(column - 1)];
         if (above != ' ') {
             // Positions past the text end are blanks already; the text now ends after the copy.
@@ -219,7 +219,7 @@ void join_lines(Editor& editor) {
     WindowState& window = editor.window;
     const std::uint16_t line = window.current_line;
     const auto above = static_cast<std::uint16_t>(line - 1);
-    std::array<std::uint8_t, max_line_length> joined{};
+    std::array<std::uint8_t, longest_text_line> joined{};
     const int above_length = editor.store.fetch_line(above, joined);
     const int length = above_length + editor.working.text_end;
     // A refused join leaves the working copy as it is, unstored changes included.

@@ -21,7 +21,7 @@ std::string window_fault(const Editor& editor) {
     if (limit > 0 && window.horizontal_offset > limit) return "horizontal offset past the longest line";
     if (window.cursor_column + window.horizontal_offset > std::max(editor.file.max_line_length, width))
         return "cursor past the maximum line length";
-    if (total > 0 && editor.file.file_open_marker != 0) {
+    if (total > 0 && editor.file.file_open) {
         const int current = window.current_line;
         const int bottom = std::min(top + data_rows - 1, total);
         if (current < top || current > bottom) return "current line outside the window";

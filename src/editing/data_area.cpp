@@ -14,7 +14,9 @@
 #include "editing/line_editing.hpp"
 #include "editing/line_text.hpp"
 #include "editing/movement.hpp"
+#include "editor/command_field.hpp"
 #include "editor/editor.hpp"
+#include "platform/scan_codes.hpp"
 
 namespace talvek {
 namespace {
@@ -22,7 +24,6 @@ namespace {
 using editing::HandBack;
 using platform::KeyWord;
 
-constexpr std::uint8_t esc_character = 0x1B;
 
 // Where the loop goes on after a key.
 enum class Step : std::uint8_t {
@@ -44,7 +45,7 @@ Step leave_or_reenter(Editor& editor) {
 // Steps (b) to (g) of leaving the line after a control character or a vertical key. Returns the
 // step to take, or none when the caller goes on.
 std::optional<Step> leave_line(Editor& editor, bool esc) {
-    if (editor.file.file_open_marker == 0) return Step::leave;
+    if (!editor.file.file_open) return Step::leave;
     if (editor.flags.has(Flag::ADDING)) {
         // A new line that cannot be stored ends adding, and the key then acts as Esc.
         if (store_new_line_back(editor) == NewLineStore::failed) return Step::leave;
@@ -61,7 +62,7 @@ std::optional<Step> leave_line(Editor& editor, bool esc) {
 }
 
 Step control_key(Editor& editor, KeyWord key) {
-    const bool esc = platform::key_char(key) == esc_character;
+    const bool esc = platform::key_char(key) == platform::key_character::esc;
     if (esc) editor.flags.set(Flag::LEAVE_LINE);
     if (auto step = leave_line(editor, esc)) return *step;
     if (move_vertically(editor, editing::one_line_down) == editing::VerticalOutcome::end_of_data) return Step::read;
@@ -149,6 +150,12 @@ Step back_tab_code(Editor& editor, KeyWord) {
 
 // --- the mouse ---
 
+// A mouse report's step; a click on the command field also says where the field's cursor goes.
+struct MouseStep {
+    Step step = Step::read;
+    std::optional<int> field_cursor{};
+};
+
 // The wheel moves the current line by this many lines, one at a time as Up and Down do.
 constexpr int wheel_lines = 3;
 
@@ -167,12 +174,11 @@ Step wheel(Editor& editor, std::uint8_t scan_code) {
 
 // A click on the command field: the line is left as Esc leaves it, and the field takes over
 // with its cursor where the click was.
-Step click_on_field(Editor& editor, int column) {
+MouseStep click_on_field(Editor& editor, int column) {
     acknowledge_key(editor);
     editor.flags.set(Flag::LEAVE_LINE);
     const std::optional<Step> step = leave_line(editor, true);
-    editor.command.clicked_position = column - editor.file.file_open_marker;
-    return step.value_or(Step::leave);
+    return {step.value_or(Step::leave), column - command_field_column(true)};
 }
 
 // A click on a line of the data area makes it current, the line left being stored first; the
@@ -204,35 +210,32 @@ Step click_on_line(Editor& editor, int row, int column) {
     return done;
 }
 
-Step mouse_code(Editor& editor, const platform::MouseEvent& mouse) {
+MouseStep mouse_code(Editor& editor, const platform::MouseEvent& mouse) {
     switch (mouse.action) {
-        case platform::MouseAction::wheel_up: return wheel(editor, editing::scan::up);
-        case platform::MouseAction::wheel_down: return wheel(editor, editing::scan::down);
+        case platform::MouseAction::wheel_up: return {wheel(editor, editing::scan::up)};
+        case platform::MouseAction::wheel_down: return {wheel(editor, editing::scan::down)};
         case platform::MouseAction::press: break;
     }
-    if (mouse.row == 1 && mouse.column >= editor.file.file_open_marker) return click_on_field(editor, mouse.column);
-    if (mouse.row >= data_first_row && mouse.row <= data_last_row) return click_on_line(editor, mouse.row, mouse.column);
-    return Step::read;
+    if (mouse.row == 1 && mouse.column >= command_field_column(true)) return click_on_field(editor, mouse.column);
+    if (mouse.row >= data_first_row && mouse.row <= data_last_row) return {click_on_line(editor, mouse.row, mouse.column)};
+    return {Step::read};
 }
 
-using HandBackHandler = Step (*)(Editor&, KeyWord);
-
-// The data area's hand-back table, indexed by hand-back code / 2.
-constexpr std::array<HandBackHandler, 10> data_hand_back_table{{
-    home_code,               // 0x00 Home
-    last_column_code,        // 0x02 Ctrl+Right, Ctrl+End
-    first_column_code,       // 0x04 Ctrl+Left, Ctrl+Home
-    vertical_code,           // 0x06 Up, Down, PgUp, PgDn, Ctrl+PgUp, Ctrl+PgDn
-    last_line_deleted_code,  // 0x08 F4 deleted the last line
-    structure_code,          // 0x0A F6, Shift+F6, F7, Shift+F7
-    end_code,                // 0x0C End
-    search_code,             // 0x0E F9, Shift+F9, F10 after a change
-    tab_code,                // 0x10 Tab
-    back_tab_code,           // 0x12 Shift+Tab
-}};
-
-Step run_hand_back(Editor& editor, std::uint8_t code, KeyWord key) {
-    return data_hand_back_table[(code / 2) % data_hand_back_table.size()](editor, key);
+// What each key handed back by the dispatcher does in the data area.
+Step run_hand_back(Editor& editor, HandBack code, KeyWord key) {
+    switch (code) {
+        case HandBack::home: return home_code(editor, key);
+        case HandBack::last_column: return last_column_code(editor, key);
+        case HandBack::first_column: return first_column_code(editor, key);
+        case HandBack::vertical: return vertical_code(editor, key);
+        case HandBack::last_line_deleted: return last_line_deleted_code(editor, key);
+        case HandBack::structure: return structure_code(editor, key);
+        case HandBack::end: return end_code(editor, key);
+        case HandBack::search_again: return search_code(editor, key);
+        case HandBack::tab: return tab_code(editor, key);
+        case HandBack::back_tab: return back_tab_code(editor, key);
+    }
+    return Step::read;
 }
 
 void enter_data_area(Editor& editor) {
@@ -244,20 +247,20 @@ void enter_data_area(Editor& editor) {
 
 }  // namespace
 
-void edit_data_area(Editor& editor) {
+DataAreaExit edit_data_area(Editor& editor, const DataAreaEntry& entry) {
     enter_data_area(editor);
-    Step step = Step::position;
-    const PendingAction pending = editor.file.pending_action;
-    editor.file.pending_action = PendingAction::none;
-    if (pending == PendingAction::hand_back)
-        step = run_hand_back(editor, editor.file.pending_hand_back, editor.file.pending_key);
-    else if (pending == PendingAction::mouse)
-        step = mouse_code(editor, editor.file.pending_mouse);
+    MouseStep turn{Step::position};
+    if (entry.kind == DataAreaEntry::Kind::hand_back)
+        turn.step = run_hand_back(editor, entry.code, entry.key);
+    else if (entry.kind == DataAreaEntry::Kind::mouse)
+        turn = mouse_code(editor, entry.mouse);
 
     for (;;) {
-        switch (step) {
+        switch (turn.step) {
             case Step::leave:
-                return;
+                editor.flags.clear(Flag::LEAVE_LINE);
+                if (!editor.file.file_open) return {DataAreaExit::Kind::file_closed};
+                return {DataAreaExit::Kind::to_field, turn.field_cursor};
             case Step::enter:
                 enter_data_area(editor);
                 [[fallthrough]];
@@ -269,11 +272,11 @@ void edit_data_area(Editor& editor) {
         }
         const DispatchResult result = dispatch_key(editor);
         if (result.kind == DispatchKind::hand_back)
-            step = run_hand_back(editor, result.hand_back, result.key);
+            turn = {run_hand_back(editor, result.hand_back, result.key)};
         else if (result.kind == DispatchKind::mouse)
-            step = mouse_code(editor, result.mouse);
+            turn = mouse_code(editor, result.mouse);
         else
-            step = control_key(editor, result.key);
+            turn = {control_key(editor, result.key)};
     }
 }
 

@@ -9,6 +9,7 @@
 #include "console/console.hpp"
 #include "console/display.hpp"
 #include "console/messages.hpp"
+#include "console/status_row.hpp"
 #include "editing/adding.hpp"
 #include "editing/checks.hpp"
 #include "editing/key_tables.hpp"
@@ -22,42 +23,25 @@
 #include "tools/calculator.hpp"
 #include "tools/help.hpp"
 #include "tools/system_info.hpp"
+#include "platform/scan_codes.hpp"
 
 namespace talvek {
 namespace {
 
-using editing::Action;
 using editing::HandBack;
+using editing::KeyOutcome;
 using platform::KeyWord;
 
-constexpr std::uint8_t esc_character = 0x1B;
-constexpr KeyWord esc_key = platform::key_word(0x01, esc_character);
-constexpr std::uint8_t backspace_character = 0x08;
-constexpr std::uint8_t tab_character = 0x09;
-constexpr std::uint8_t form_feed = 0x0C;
+constexpr KeyWord esc_key = platform::key_word(0x01, platform::key_character::esc);
+constexpr std::uint8_t form_feed_character = 0x0C;
 constexpr int end_confirm_by_f8 = 0;
 constexpr int end_confirm_by_shift_f8 = 1;
 
-// What an action handler leaves for the dispatcher.
-struct Outcome {
-    enum class Kind : std::uint8_t { next_key, message, pending_message, hand_back };
-    Kind kind = Kind::next_key;
-    std::optional<Message> message{};  // to show, or for the file prompt when the file was closed
-    HandBack code = HandBack::home;
-    KeyWord key = 0;  // the key reported with a hand-back code
-
-    static Outcome next() { return {}; }
-    static Outcome show(Message m) { return {Kind::message, m, HandBack::home, 0}; }
-    static Outcome closed(std::optional<Message> for_prompt) { return {Kind::next_key, for_prompt, HandBack::home, 0}; }
-    static Outcome pending() { return {Kind::pending_message, std::nullopt, HandBack::home, 0}; }
-    static Outcome back(HandBack c, KeyWord k) { return {Kind::hand_back, std::nullopt, c, k}; }
-};
-
 bool in_data_area(const Editor& editor) { return editor.flags.has(Flag::IN_DATA_AREA); }
-bool at_file_prompt(const Editor& editor) { return editor.file.file_open_marker == 0; }
+bool at_file_prompt(const Editor& editor) { return !editor.file.file_open; }
 bool has_lines(const Editor& editor) { return editor.store.total_lines() > 0; }
 
-void close_file(Editor& editor) { editor.file.file_open_marker = 0; }
+void close_file(Editor& editor) { editor.file.file_open = false; }
 
 void type_key(Editor& editor, std::uint8_t character) {
     if (in_data_area(editor))
@@ -66,75 +50,79 @@ void type_key(Editor& editor, std::uint8_t character) {
         field_type_character(editor, character);
 }
 
+}  // namespace
+
+// The action handlers of the key map (editing/key_tables.hpp).
+namespace editing {
+
 // --- the tools: each takes over the screen and gives it back as it was. ---
 
-Outcome help_key(Editor& editor, KeyWord) {
+KeyOutcome help_key(Editor& editor, KeyWord) {
     show_help(editor);
-    return Outcome::next();
+    return KeyOutcome::next();
 }
 
 // The line-number setting may change in the settings; the data area then follows it.
-Outcome settings_key(Editor& editor, KeyWord) {
+KeyOutcome settings_key(Editor& editor, KeyWord) {
     const bool hidden_before = editor.settings.hide_line_numbers != 0;
     open_settings(editor);
     apply_layout_change(editor, hidden_before);
-    return Outcome::next();
+    return KeyOutcome::next();
 }
 
-Outcome system_information_key(Editor& editor, KeyWord) {
+KeyOutcome system_information_key(Editor& editor, KeyWord) {
     show_system_information(editor);
-    return Outcome::next();
+    return KeyOutcome::next();
 }
 
-Outcome ascii_chart_key(Editor& editor, KeyWord) {
+KeyOutcome ascii_chart_key(Editor& editor, KeyWord) {
     open_ascii_chart(editor);
-    return Outcome::next();
+    return KeyOutcome::next();
 }
 
-Outcome calculator_key(Editor& editor, KeyWord) {
+KeyOutcome calculator_key(Editor& editor, KeyWord) {
     run_calculator(editor);
-    return Outcome::next();
+    return KeyOutcome::next();
 }
 
 // --- Ins ---
 
-Outcome insert_key(Editor& editor, KeyWord) {
+KeyOutcome insert_key(Editor& editor, KeyWord) {
     if (editor.console.insert_mode) {
         normal_cursor_shape(editor);  // effective only while insert mode is still on
         editor.console.insert_mode = false;
-        for (int column = 60; column <= 62; ++column)
-            editor.machine.video.put(message_row, column, ' ', editor.settings.highlight_colour);
+        clear_status_field(editor, status_row::insert);
     } else {
         editor.console.insert_mode = true;
         show_insert_indicator(editor);
     }
-    return Outcome::next();
+    return KeyOutcome::next();
 }
 
 // --- F10: changes the highlighted found text, then searches on as F9 does. ---
 
-Outcome change_found_key(Editor& editor, KeyWord) {
+KeyOutcome change_found_key(Editor& editor, KeyWord) {
     const FoundChange change = change_found_text(editor);
     acknowledge_key(editor);
     switch (change) {
-        case FoundChange::not_available: return Outcome::show(Message::not_available);
-        case FoundChange::too_long: return Outcome::show(Message::too_long);
-        case FoundChange::kept_whole: return Outcome::show(Message::kept_whole);
+        case FoundChange::not_available: return KeyOutcome::show(Message::not_available);
+        case FoundChange::too_long: return KeyOutcome::show(Message::too_long);
+        case FoundChange::kept_whole: return KeyOutcome::show(Message::kept_whole);
         case FoundChange::changed: break;
     }
-    return Outcome::back(HandBack::search_again, platform::key_word(editing::scan::f9, 0));
+    return KeyOutcome::back(HandBack::search_again, platform::key_word(editing::scan::f9, 0));
 }
 
 // --- F8, Shift+F8, Shift+F10 ---
 
-Outcome save_key(Editor& editor, KeyWord key) {
+KeyOutcome save_key(Editor& editor, KeyWord key) {
     if (editor.store.raw_view()) {
         close_file(editor);
-        return Outcome::closed(std::nullopt);
+        return KeyOutcome::closed(std::nullopt);
     }
     if (editor.flags.has(Flag::END_CONFIRM) && editor.file.end_confirm_owner == end_confirm_by_f8) {
         close_file(editor);
-        return Outcome::closed(std::nullopt);
+        return KeyOutcome::closed(std::nullopt);
     }
     acknowledge_key(editor);
     bool line_stored = true;
@@ -174,109 +162,114 @@ Outcome save_key(Editor& editor, KeyWord key) {
     // cursor, the command field takes over (as after F4 on the last line).
     if (in_data_area(editor) && !has_lines(editor)) {
         show_message(editor, result);
-        return Outcome::back(HandBack::last_line_deleted, key);
+        return KeyOutcome::back(HandBack::last_line_deleted, key);
     }
-    return Outcome::show(result);
+    return KeyOutcome::show(result);
 }
 
-Outcome quit_key(Editor& editor, KeyWord) {
+KeyOutcome quit_key(Editor& editor, KeyWord) {
     editor.file.end_confirm_owner = end_confirm_by_shift_f8;
     if (!editor.window.name_changed) {
         close_file(editor);
-        return Outcome::closed(Message::ended_unchanged);
+        return KeyOutcome::closed(Message::ended_unchanged);
     }
     acknowledge_key(editor);
     editor.flags.set(Flag::END_CONFIRM);
-    return Outcome::show(Message::unsaved_changes);
+    return KeyOutcome::show(Message::unsaved_changes);
 }
 
-Outcome quit_confirm_key(Editor& editor, KeyWord) {
+KeyOutcome quit_confirm_key(Editor& editor, KeyWord) {
     if (editor.flags.has(Flag::END_CONFIRM) && editor.file.end_confirm_owner == end_confirm_by_shift_f8) {
         close_file(editor);
-        return Outcome::closed(Message::changes_dropped);
+        return KeyOutcome::closed(Message::changes_dropped);
     }
     acknowledge_key(editor);
-    return Outcome::show(Message::not_available);
+    return KeyOutcome::show(Message::not_available);
 }
 
 // --- the line keys: their checks run here; what passes them is handed back to the loop. ---
 
+namespace {
 bool field_holds_text(const Editor& editor) { return !in_data_area(editor) && editor.command.end > 0; }
+}  // namespace
 
-Outcome split_join_checks(Editor& editor, KeyWord key) {
-    if (field_holds_text(editor)) return Outcome::show(Message::wrong_context);
-    if (editor.flags.has(Flag::ADDING)) return Outcome::show(Message::not_while_adding);
-    if (!has_lines(editor)) return Outcome::show(Message::end_of_data);
-    if (editor.store.memory_full()) return Outcome::show(Message::memory_full);
-    if (editor.store.raw_view()) return Outcome::show(Message::read_only);
+KeyOutcome split_join_checks(Editor& editor, KeyWord key) {
+    if (field_holds_text(editor)) return KeyOutcome::show(Message::wrong_context);
+    if (editor.flags.has(Flag::ADDING)) return KeyOutcome::show(Message::not_while_adding);
+    if (!has_lines(editor)) return KeyOutcome::show(Message::end_of_data);
+    if (editor.store.memory_full()) return KeyOutcome::show(Message::memory_full);
+    if (editor.store.raw_view()) return KeyOutcome::show(Message::read_only);
     const std::uint16_t line = editor.window.current_line;
     const bool join = platform::key_scan(key) == editing::scan::shift_f7;
-    if (join && line == 1) return Outcome::show(Message::no_line_above);
+    if (join && line == 1) return KeyOutcome::show(Message::no_line_above);
     // Splitting or joining stores new text in the line (the line above, for a join).
     if (line_kept_whole(editor, line) || (join && line_kept_whole(editor, static_cast<std::uint16_t>(line - 1))))
-        return Outcome::show(Message::kept_whole);
-    return Outcome::back(HandBack::structure, key);
+        return KeyOutcome::show(Message::kept_whole);
+    return KeyOutcome::back(HandBack::structure, key);
 }
 
-Outcome add_lines_checks(Editor& editor, KeyWord key) {
-    if (field_holds_text(editor)) return Outcome::show(Message::wrong_context);
-    if (editor.store.memory_full()) return Outcome::show(Message::memory_full);
-    if (editor.store.raw_view()) return Outcome::show(Message::read_only);
+KeyOutcome add_lines_checks(Editor& editor, KeyWord key) {
+    if (field_holds_text(editor)) return KeyOutcome::show(Message::wrong_context);
+    if (editor.store.memory_full()) return KeyOutcome::show(Message::memory_full);
+    if (editor.store.raw_view()) return KeyOutcome::show(Message::read_only);
     if (in_data_area(editor)) {
         // While adding the loop ends adding; otherwise the line is stored before one is opened.
-        if (editor.flags.has(Flag::ADDING)) return Outcome::back(HandBack::structure, key);
+        if (editor.flags.has(Flag::ADDING)) return KeyOutcome::back(HandBack::structure, key);
         store_current_line(editor);
     } else if (!has_lines(editor)) {
         // A text without lines: the first line is opened on the first data row.
         editor.window.current_line = 1;
         editor.window.cursor_row = data_first_row;
-        return Outcome::back(HandBack::structure, key);
+        return KeyOutcome::back(HandBack::structure, key);
     }
     if (platform::key_scan(key) == editing::scan::shift_f6) ++editor.window.current_line;
-    return Outcome::back(HandBack::structure, key);
+    return KeyOutcome::back(HandBack::structure, key);
 }
 
+namespace {
+
 // Shift+F4: the newest deletion comes back.
-Outcome restore_deleted_lines(Editor& editor) {
+KeyOutcome restore_deleted_lines(Editor& editor) {
     const LineOperationResult result = restore_deletion(editor);
-    return result.succeeded() ? Outcome::pending() : Outcome::show(result.message);
+    return result.succeeded() ? KeyOutcome::pending() : KeyOutcome::show(result.message);
 }
 
 // F4: the current line is deleted; when it was the last one, the field takes over.
-Outcome delete_current_line(Editor& editor, KeyWord key) {
+KeyOutcome delete_current_line(Editor& editor, KeyWord key) {
     mark_current_line(editor);
     delete_range(editor);
-    if (!has_lines(editor)) return Outcome::back(HandBack::last_line_deleted, key);
-    return Outcome::pending();
+    if (!has_lines(editor)) return KeyOutcome::back(HandBack::last_line_deleted, key);
+    return KeyOutcome::pending();
 }
 
 // F5: the copy follows the line it duplicates. Running out of memory is reported as memory full.
-Outcome duplicate_current_line(Editor& editor) {
+KeyOutcome duplicate_current_line(Editor& editor) {
     mark_current_line(editor);
     editor.window.range.target_offset = 0;
-    editor.command.submitting_scan = 0;
     const LineOperationResult result = copy_range(editor, CopyKey::other);
-    if (result.succeeded()) return Outcome::pending();
+    if (result.succeeded()) return KeyOutcome::pending();
     if (result.message == Message::adding_memory_limit || result.message == Message::memory_full) {
         editor.store.set_memory_full(true);
-        return Outcome::show(Message::memory_full);
+        return KeyOutcome::show(Message::memory_full);
     }
-    return Outcome::show(result.message);
+    return KeyOutcome::show(result.message);
 }
 
-Outcome whole_line_key(Editor& editor, KeyWord key) {
+}  // namespace
+
+KeyOutcome whole_line_key(Editor& editor, KeyWord key) {
     // At the file prompt there is no line to act on, and nothing is shown.
-    if (at_file_prompt(editor)) return Outcome::next();
-    if (field_holds_text(editor)) return Outcome::show(Message::wrong_context);
-    if (editor.flags.has(Flag::ADDING)) return Outcome::show(Message::not_while_adding);
-    if (editor.store.raw_view()) return Outcome::show(Message::read_only);
+    if (at_file_prompt(editor)) return KeyOutcome::next();
+    if (field_holds_text(editor)) return KeyOutcome::show(Message::wrong_context);
+    if (editor.flags.has(Flag::ADDING)) return KeyOutcome::show(Message::not_while_adding);
+    if (editor.store.raw_view()) return KeyOutcome::show(Message::read_only);
     store_current_line(editor);
     const std::uint8_t scan_code = platform::key_scan(key);
-    Outcome outcome;
+    KeyOutcome outcome;
     if (scan_code == editing::scan::shift_f4)
         outcome = restore_deleted_lines(editor);
     else if (!has_lines(editor))
-        outcome = Outcome::show(Message::end_of_data);
+        outcome = KeyOutcome::show(Message::end_of_data);
     else if (scan_code == editing::scan::f4)
         outcome = delete_current_line(editor, key);
     else
@@ -287,80 +280,56 @@ Outcome whole_line_key(Editor& editor, KeyWord key) {
 
 // --- keys that edit the line or the field ---
 
-Outcome restore_key(Editor& editor, KeyWord) {
+KeyOutcome restore_key(Editor& editor, KeyWord) {
     if (in_data_area(editor))
         restore_current_line(editor);
     else
         field_recall(editor);
-    return Outcome::next();
+    return KeyOutcome::next();
 }
 
-Outcome form_feed_key(Editor& editor, KeyWord) {
-    type_key(editor, form_feed);
-    return Outcome::next();
+KeyOutcome form_feed_key(Editor& editor, KeyWord) {
+    type_key(editor, form_feed_character);
+    return KeyOutcome::next();
 }
 
-Outcome right_key(Editor& editor, KeyWord) {
+KeyOutcome right_key(Editor& editor, KeyWord) {
     if (in_data_area(editor) && editor.flags.has(Flag::ADDING))
         copy_from_line_above(editor);
     else if (in_data_area(editor))
         cursor_right(editor);
     else
         field_right(editor);
-    return Outcome::next();
+    return KeyOutcome::next();
 }
 
-Outcome left_key(Editor& editor, KeyWord) {
+KeyOutcome left_key(Editor& editor, KeyWord) {
     if (in_data_area(editor))
         cursor_left(editor);
     else
         field_left(editor);
-    return Outcome::next();
+    return KeyOutcome::next();
 }
 
-Outcome erase_key(Editor& editor, KeyWord) {
+KeyOutcome erase_key(Editor& editor, KeyWord) {
     if (in_data_area(editor))
         erase_line_to_end(editor);
     else
         field_erase_to_end(editor);
-    return Outcome::next();
+    return KeyOutcome::next();
 }
 
-Outcome delete_key(Editor& editor, KeyWord) {
+KeyOutcome delete_key(Editor& editor, KeyWord) {
     if (in_data_area(editor))
         delete_in_line(editor);
     else
         field_delete_character(editor);
-    return Outcome::next();
+    return KeyOutcome::next();
 }
 
-using Handler = Outcome (*)(Editor&, KeyWord);
+}  // namespace editing
 
-// The action table, indexed by action code / 2.
-constexpr std::array<Handler, 20> action_table{{
-    nullptr,            // 0x00: no action
-    help_key,           // 0x02 F1: help
-    calculator_key,     // 0x04 Shift+F2: calculator
-    settings_key,       // 0x06 Shift+F3: settings menu
-    system_information_key,  // 0x08 Shift+F1: system information
-    insert_key,         // 0x0A Ins
-    change_found_key,   // 0x0C F10
-    save_key,           // 0x0E F8
-    quit_key,           // 0x10 Shift+F8
-    quit_confirm_key,   // 0x12 Shift+F10
-    restore_key,        // 0x14 F3
-    split_join_checks,  // 0x16 F7, Shift+F7
-    add_lines_checks,   // 0x18 F6, Shift+F6
-    form_feed_key,      // 0x1A Shift+F5
-    right_key,          // 0x1C Right
-    left_key,           // 0x1E Left
-    erase_key,          // 0x20 F2
-    delete_key,         // 0x22 Del
-    whole_line_key,     // 0x24 F4, F5, Shift+F4
-    ascii_chart_key,    // 0x26 Ctrl+F1: ASCII chart
-}};
-
-static_assert(action_table.size() * 2 == static_cast<std::size_t>(Action::ascii_chart) + 2);
+namespace {
 
 // A paste is typed text: it acknowledges the last key's message as a typed character does.
 void paste_text(Editor& editor, const platform::PastedText& pasted) {
@@ -371,17 +340,13 @@ void paste_text(Editor& editor, const platform::PastedText& pasted) {
         paste_into_field(editor, pasted.bytes);
 }
 
-DispatchResult hand_back(HandBack code, KeyWord key) {
-    return {DispatchKind::hand_back, key, static_cast<std::uint8_t>(code)};
-}
+DispatchResult hand_back(HandBack code, KeyWord key) { return {DispatchKind::hand_back, key, code}; }
 
 }  // namespace
 
 void show_insert_indicator(Editor& editor) {
     if (!editor.console.insert_mode) return;
-    static constexpr std::array<std::uint8_t, 3> ins{'I', 'N', 'S'};
-    for (int i = 0; i < 3; ++i)
-        editor.machine.video.put(message_row, 60 + i, ins[static_cast<std::size_t>(i)], editor.settings.highlight_colour);
+    draw_status_field(editor, status_row::insert, "INS");
     insert_cursor_shape(editor);
 }
 
@@ -395,8 +360,7 @@ void acknowledge_key(Editor& editor) {
                 editor.machine.video.put(found.row, found.column + i,
                                          editor.machine.video.character(found.row, found.column + i),
                                          editor.settings.normal_colour);
-            for (int column = 12; column <= 14; ++column)
-                editor.machine.video.put(message_row, column, ' ', editor.settings.highlight_colour);
+            clear_status_field(editor, status_row::hint);
             found = {};
         }
     }
@@ -415,7 +379,7 @@ DispatchResult dispatch_key(Editor& editor) {
         }
         if (const auto* mouse = std::get_if<platform::MouseEvent>(&input)) {
             if (editor.settings.mouse_off != 0) continue;
-            DispatchResult result{DispatchKind::mouse, 0, 0};
+            DispatchResult result{DispatchKind::mouse, 0};
             result.mouse = *mouse;
             return result;
         }
@@ -427,52 +391,50 @@ DispatchResult dispatch_key(Editor& editor) {
                 type_key(editor, character);
                 continue;
             }
-            if (character == backspace_character) {
+            if (character == platform::key_character::backspace) {
                 if (in_data_area(editor))
                     backspace_in_line(editor);
                 else
                     field_backspace(editor);
                 continue;
             }
-            if (character == tab_character) return hand_back(HandBack::tab, key);
-            return {DispatchKind::control, key, 0};
+            if (character == platform::key_character::tab) return hand_back(HandBack::tab, key);
+            return {DispatchKind::control, key};
         }
 
         const std::uint8_t scan_code = platform::key_scan(key);
         key = platform::key_word(scan_code, 0);
-        const editing::KeyMeaning meaning = editing::meaning_of_scan(scan_code);
-        if (meaning.kind == editing::KeyKind::unassigned) {
+        const editing::KeyBinding* binding = editing::binding_of(scan_code);
+        if (binding == nullptr) {
             if (at_file_prompt(editor)) continue;
             acknowledge_key(editor);
             show_message(editor, Message::unassigned_key);
             continue;
         }
-        if (meaning.kind == editing::KeyKind::hand_back) {
+        if (binding->hand_back) {
             acknowledge_key(editor);
-            return hand_back(static_cast<HandBack>(meaning.code), key);
+            return hand_back(*binding->hand_back, key);
         }
 
         const bool prompt = at_file_prompt(editor);
-        if (prompt) {
-            if (meaning.code == static_cast<std::uint8_t>(Action::save_key)) return {DispatchKind::control, esc_key, 0};
-            if (editing::ignored_at_prompt(meaning.code)) continue;
-        }
-        if (editing::runs_acknowledge_first(meaning.code)) acknowledge_key(editor);
-        const Outcome outcome = action_table[meaning.code / 2](editor, key);
+        if (prompt && binding->at_prompt == editing::AtPrompt::ends_program) return {DispatchKind::control, esc_key};
+        if (prompt && binding->at_prompt == editing::AtPrompt::ignored) continue;
+        if (binding->acknowledge_first) acknowledge_key(editor);
+        const KeyOutcome outcome = binding->run(editor, key);
         if (!prompt && at_file_prompt(editor)) {
             editor.file.pending_message = outcome.message;
-            return {DispatchKind::file_closed, key, 0};
+            return {DispatchKind::file_closed, key};
         }
         switch (outcome.kind) {
-            case Outcome::Kind::next_key:
+            case KeyOutcome::Kind::next_key:
                 break;
-            case Outcome::Kind::message:
+            case KeyOutcome::Kind::message:
                 show_message(editor, *outcome.message);
                 break;
-            case Outcome::Kind::pending_message:
+            case KeyOutcome::Kind::pending_message:
                 show_pending_message(editor);
                 break;
-            case Outcome::Kind::hand_back:
+            case KeyOutcome::Kind::hand_back:
                 return hand_back(outcome.code, outcome.key);
         }
     }

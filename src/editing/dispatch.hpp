@@ -3,6 +3,7 @@
 // editing/ holds what the keys do in the data area: moving, typing, adding lines, pasting.
 #include <cstdint>
 
+#include "editing/key_tables.hpp"
 #include "platform/keyboard.hpp"
 
 namespace talvek {
@@ -19,7 +20,7 @@ enum class DispatchKind : std::uint8_t {
 struct DispatchResult {
     DispatchKind kind = DispatchKind::control;
     platform::KeyWord key = 0;  // the last key (extended keys with the character 0)
-    std::uint8_t hand_back = 0; // the hand-back code 0x00..0x12
+    editing::HandBack hand_back = editing::HandBack::home;  // with DispatchKind::hand_back
     platform::MouseEvent mouse{};  // with DispatchKind::mouse
 };
 

@@ -191,7 +191,7 @@ std::optional<int> previous_tab_stop(const Editor& editor, int column) {
 
 void compute_tab_stops(Editor& editor, std::uint16_t new_line) {
     editing::TabStopRecorder stops(editor.window.tab_stops);
-    std::array<std::uint8_t, max_line_length> buffer{};
+    std::array<std::uint8_t, longest_text_line> buffer{};
     int looked_at = 0;
     for (int line = new_line - 1; line >= 1 && looked_at < 4; --line) {
         const int length = editor.store.fetch_line(static_cast<std::uint16_t>(line), buffer);

@@ -12,7 +12,7 @@ struct AddingState {
     // The text of the line above the new line, blank past its end; filled by the first Right
     // that needs it after a line was opened, and made invalid again by opening a line and by
     // reading the settings file (which uses the same work memory).
-    std::array<std::uint8_t, max_line_length> line_above{};
+    std::array<std::uint8_t, longest_text_line> line_above{};
     bool line_above_valid = false;
 };
 

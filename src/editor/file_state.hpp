@@ -1,19 +1,14 @@
 #pragma once
-// Whether a file is open and what the main loop, the loader and the data area have left pending.
+// Whether a file is open, and what the editor keeps of it while it is.
 #include <array>
 #include <cstdint>
 #include <optional>
 
 #include "editor/message.hpp"
-#include "platform/keyboard.hpp"
+#include "text/stored_form.hpp"
 
 namespace talvek {
 
-// What the data area does when it is entered next: nothing, go to the key loop, carry out a
-// hand-back code (0x00..0x12) with the key that produced it, or a mouse report.
-enum class PendingAction : std::uint8_t { none, enter, hand_back, mouse };
-
-inline constexpr int file_open_column = 9;
 inline constexpr int header_name_room = 68;
 
 struct FileStatistics {
@@ -25,15 +20,10 @@ struct FileStatistics {
 };
 
 struct FileState {
-    int file_open_marker = 0;  // 0 no file open (the prompt), 9 a file is open
-    PendingAction pending_action = PendingAction::none;
-    std::uint8_t pending_hand_back = 0;
-    std::uint16_t pending_key = 0;
-    platform::MouseEvent pending_mouse{};
-    int command_code = 0;
+    bool file_open = false;  // false: the file prompt
     // The record that the next file prompt or the end of loading shows.
     std::optional<Message> pending_message;
-    int max_line_length = 1024;
+    int max_line_length = longest_text_line;  // a raw view has shorter lines
     FileStatistics statistics{};
     int end_confirm_owner = 0;  // 0 F8, 1 Shift+F8
     bool backup_made = false;

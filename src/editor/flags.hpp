@@ -5,21 +5,21 @@
 
 namespace talvek {
 
+// Each bit is a mode with one meaning; results between the loops travel as return values.
+// Bits 0, 4, 11 and 12 are free.
 enum class Flag : std::uint16_t {
-    CHANGE_HIGHLIGHT = 1u << 1,
-    MESSAGE_SHOWN = 1u << 2,
-    END_CONFIRM = 1u << 3,
-    SCRATCH_B = 1u << 4,
-    ADDING = 1u << 5,
-    RANGE_TARGET = 1u << 6,
-    RANGE_MARKING = 1u << 7,
-    APPEND_AT_END = 1u << 8,
-    FIND_HIGHLIGHT = 1u << 9,
-    IN_DATA_AREA = 1u << 10,
-    SCRATCH_A = 1u << 12,
-    LEAVE_LINE = 1u << 13,
-    TEXT_MODIFIED = 1u << 14,
-    LINE_CHANGED = 1u << 15,
+    CHANGE_HIGHLIGHT = 1u << 1,  // t highlights the changed line it went to
+    MESSAGE_SHOWN = 1u << 2,     // a message stands on the message row
+    END_CONFIRM = 1u << 3,       // F8 or Shift+F8 waits for its confirming second press
+    ADDING = 1u << 5,            // new lines are being added
+    RANGE_TARGET = 1u << 6,      // m or c has its target word: the cursor chooses the target
+    RANGE_MARKING = 1u << 7,     // d, m or c is marking its range
+    APPEND_AT_END = 1u << 8,     // the new line's place was taken at the end of the table
+    FIND_HIGHLIGHT = 1u << 9,    // a found text is highlighted
+    IN_DATA_AREA = 1u << 10,     // the data area has the keyboard
+    LEAVE_LINE = 1u << 13,       // the data area is leaving the current line (adding ends)
+    TEXT_MODIFIED = 1u << 14,    // the stored text has been changed
+    LINE_CHANGED = 1u << 15,     // the working copy differs from the stored line
 };
 
 class StateFlags {

@@ -3,13 +3,13 @@
 #include <array>
 #include <cstdint>
 
-namespace talvek {
+#include "text/stored_form.hpp"
 
-inline constexpr int max_line_length = 1024;
+namespace talvek {
 
 struct WorkingCopy {
     // Column c (1-based) is chars[c - 1]; positions past the text are blanks. Room for CR LF.
-    std::array<std::uint8_t, max_line_length + 2> chars{};
+    std::array<std::uint8_t, longest_text_line + 2> chars{};
     int text_end = 0;  // columns up to the last non-blank character
 };
 

@@ -14,6 +14,7 @@
 #include "editor/editor.hpp"
 #include "files/list_entries.hpp"
 #include "files/path_builder.hpp"
+#include "platform/scan_codes.hpp"
 
 namespace talvek {
 namespace {
@@ -70,18 +71,17 @@ struct KeyBinding {
 
 // Keys without a character (function keys, cursor keys with character 00h or E0h).
 constexpr std::array<KeyBinding, 6> extended_keys{{
-    {0x50, ListKey::down},
-    {0x48, ListKey::up},
-    {0x51, ListKey::page_down},
-    {0x49, ListKey::page_up},
-    {0x3E, ListKey::root},
-    {0x42, ListKey::leave},
+    {platform::scan::down, ListKey::down},
+    {platform::scan::up, ListKey::up},
+    {platform::scan::pgdn, ListKey::page_down},
+    {platform::scan::pgup, ListKey::page_up},
+    {platform::scan::f4, ListKey::root},
+    {platform::scan::f8, ListKey::leave},
 }};
-constexpr std::uint8_t enter_character = 0x0D;
 
 ListKey list_key(platform::KeyWord word) {
     const std::uint8_t character = platform::key_char(word);
-    if (character == enter_character) return ListKey::choose;
+    if (character == platform::key_character::enter) return ListKey::choose;
     if (character != 0 && character != 0xE0) return ListKey::other;
     for (const auto& binding : extended_keys) {
         if (binding.scan == platform::key_scan(word)) return binding.key;

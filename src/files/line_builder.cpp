@@ -80,7 +80,7 @@ class TextBuilder {
 public:
     TextBuilder(Editor& editor, std::uint8_t origin)
         : editor_(editor), origin_(origin),
-          max_length_(std::clamp(editor.file.max_line_length, 1, talvek::max_line_length)) {}
+          max_length_(std::clamp(editor.file.max_line_length, 1, longest_text_line)) {}
 
     BuildStop feed(std::span<const std::uint8_t> bytes) {
         const std::uint8_t* at = bytes.data();

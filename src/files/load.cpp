@@ -18,7 +18,6 @@ namespace {
 
 // Lines of the file being edited carry no origin mark; inserted lines are marked "inserted".
 constexpr std::uint8_t origin_for(LoadForm form) { return form == LoadForm::opening ? 0 : 3; }
-constexpr int raw_line_length = 72;
 
 // Bytes that a file of one byte may hold as no more than its end.
 constexpr bool ends_a_file(std::uint8_t b) { return b == 0x1A || b == 0x0D || b == 0x0A; }
@@ -185,8 +184,8 @@ BuildStop build_opened_file(Editor& editor, const OpenFile& file, std::uint8_t o
 void switch_to_raw_view(Editor& editor) {
     clear_source(editor.source);
     editor.store.roll_back_store();
-    editor.store.set_longest_line_length(raw_line_length);
-    editor.file.max_line_length = raw_line_length;
+    editor.store.set_longest_line_length(raw_record_length);
+    editor.file.max_line_length = raw_record_length;
 }
 
 }  // namespace

@@ -21,7 +21,6 @@ constexpr std::array<std::uint8_t, 1> page_end = {form_feed_character};
 constexpr std::string_view heading_label = "FILE NAME: ";
 constexpr int heading_lines = 2;
 constexpr std::size_t line_number_width = 6;
-constexpr std::size_t longest_line = 1024;
 
 constexpr int port_bit_of(int code) { return code & print_code::port_bits; }
 // Port bits 1, 2, 4 are the BIOS printers 0, 1, 2.
@@ -52,7 +51,7 @@ bool send_line_number(Editor& editor, std::uint16_t line) {
 // A line ending in a form feed ends its page itself: it gets no line end, and the page counts
 // as full. Returns whether it did so; `sent` reports a failed send.
 bool send_line(Editor& editor, std::uint16_t line, bool& sent) {
-    std::array<std::uint8_t, longest_line> text{};
+    std::array<std::uint8_t, longest_text_line> text{};
     const auto length = static_cast<std::size_t>(editor.store.fetch_line(line, text));
     const std::span<const std::uint8_t> characters(text.data(), length);
     const bool ends_page = length > 0 && characters.back() == form_feed_character;

@@ -14,6 +14,7 @@ namespace print_code {
 inline constexpr int print_lines = 0x20;
 inline constexpr int eject_page = 0x40;
 inline constexpr int port_bits = 0x07;
+inline constexpr int lpt1 = 0x01, lpt2 = 0x02, lpt3 = 0x04;
 }  // namespace print_code
 
 // p1..p3 or pf1..pf3, by their command code.

@@ -1,5 +1,6 @@
 #pragma once
-// BIOS scan codes of the keys the editor and its tools tell apart.
+// BIOS scan codes of the keys the editor and its tools tell apart, and the characters of the
+// keys they tell apart by character.
 #include <cstdint>
 
 namespace talvek::platform::scan {
@@ -14,5 +15,13 @@ inline constexpr std::uint8_t shift_f1 = 0x54, shift_f2 = 0x55, shift_f3 = 0x56,
                               shift_f9 = 0x5C, shift_f10 = 0x5D, ctrl_f1 = 0x5E;
 inline constexpr std::uint8_t ctrl_left = 0x73, ctrl_right = 0x74, ctrl_end = 0x75, ctrl_pgdn = 0x76,
                               ctrl_home = 0x77, ctrl_pgup = 0x84;
+// The keypad's Enter, which the enhanced keyboard gives apart from the main Enter.
+inline constexpr std::uint8_t keypad_enter = 0xE0;
 
 }  // namespace talvek::platform::scan
+
+namespace talvek::platform::key_character {
+
+inline constexpr std::uint8_t backspace = 0x08, tab = 0x09, enter = 0x0D, esc = 0x1B;
+
+}  // namespace talvek::platform::key_character

@@ -21,9 +21,6 @@ namespace scan = platform::scan;
 
 using platform::KeyWord;
 
-constexpr std::uint8_t esc_character = 0x1B;
-constexpr std::uint8_t enter_character = 0x0D;
-constexpr std::uint8_t backspace_character = 0x08;
 
 constexpr int name_length = 10;
 constexpr int name_row = 12;
@@ -131,7 +128,7 @@ public:
         draw_menu();
         for (;;) {
             const KeyWord key = next_key();
-            if (platform::key_char(key) == esc_character) return;
+            if (platform::key_char(key) == platform::key_character::esc) return;
             read_settings(editor_);
             switch (platform::key_char(key)) {
                 case '1': enter_name(NameUse::define); break;
@@ -226,13 +223,13 @@ private:
         for (;;) {
             const KeyWord key = next_key();
             const std::uint8_t c = platform::key_char(key);
-            if (c == esc_character) return;
-            if (c == backspace_character) {
+            if (c == platform::key_character::esc) return;
+            if (c == platform::key_character::backspace) {
                 if (typed > 0) name[static_cast<std::size_t>(--typed)] = ' ';
                 draw_name(name, typed);
                 continue;
             }
-            if (c == enter_character) {
+            if (c == platform::key_character::enter) {
                 if (typed == 0) return;
                 if (process_name(use, name)) return;
                 restart();
@@ -309,7 +306,7 @@ private:
         for (;;) {
             draw_marker();
             const KeyWord key = next_key();
-            if (platform::key_char(key) == esc_character) {
+            if (platform::key_char(key) == platform::key_character::esc) {
                 const auto name = editor_.settings.profile_name;
                 editor_.settings = before;
                 editor_.settings.profile_name = name;
@@ -451,7 +448,7 @@ void open_settings(Editor& editor) {
 void apply_layout_change(Editor& editor, bool hidden_before) {
     if ((editor.settings.hide_line_numbers != 0) == hidden_before) return;
     set_text_layout(editor);
-    if (editor.file.file_open_marker == 0) return;
+    if (!editor.file.file_open) return;
     // The cursor stays on the same text column: what the narrower window cannot show goes into
     // the horizontal offset, and what the offset may not hold back into the cursor column.
     WindowState& w = editor.window;

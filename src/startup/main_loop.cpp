@@ -1,5 +1,13 @@
 // Opening a file (the file prompt and loading) and the main loop.
+//
+// A key's way, F9 in the command field for instance: dispatch_key (editing/dispatch.cpp) reads
+// it, finds its binding in the key map and hands back HandBack::search_again; the command field
+// (console/command_input.cpp) answers that by submitting the field as SubmitKind::find; the
+// parser (commands/parser.cpp) returns its ParsedCommand; the field turns that into a FieldExit
+// (run a find, extend the range, or enter the data area), and the main loop below carries it
+// out, handing the data area a DataAreaEntry and taking back its DataAreaExit.
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "commands/parser.hpp"
@@ -14,13 +22,12 @@
 #include "editing/data_area.hpp"
 #include "editor/editor.hpp"
 #include "files/load.hpp"
+#include "platform/scan_codes.hpp"
 #include "startup/startup.hpp"
 
 namespace talvek {
 namespace {
 
-constexpr std::uint8_t esc_character = 0x1B;
-constexpr std::uint8_t f8_scan = 0x42;
 
 
 void reset_file_state(Editor& editor) {
@@ -29,7 +36,7 @@ void reset_file_state(Editor& editor) {
     editor.store.set_memory_full(false);
     auto& file = editor.file;
     file.statistics = {};
-    file.file_open_marker = 0;
+    file.file_open = false;
     file.backup_made = false;
     file.deletion_count = 0;
     // The file list shows its path from the start of the field until an insert command moves it.
@@ -62,7 +69,7 @@ void show_loading_screen(Editor& editor) {
     editor.flags.clear_all();
     editor.store.set_raw_view(false);
     editor.store.set_memory_full(false);
-    editor.file.max_line_length = max_line_length;
+    editor.file.max_line_length = longest_text_line;
 }
 
 // The name typed in the command field is loaded as a new text (its lines carry no change mark).
@@ -109,7 +116,7 @@ void open_loaded_file(Editor& editor) {
     fetch_current_line(editor);
     show_data_area(editor);
     show_position(editor);
-    editor.file.file_open_marker = file_open_column;
+    editor.file.file_open = true;
     editor.file.statistics.lines_at_load = editor.store.total_lines();
     editor.file.end_confirm_owner = 0;
     show_load_result(editor);
@@ -124,8 +131,8 @@ void start_editing(Editor& editor) {
         if (prompt) {
             show_file_prompt(editor);
             editor.command.cursor = 0;
-            const auto key = command_field_input(editor);
-            if (platform::key_char(key) == esc_character) exit_program(editor);
+            const FieldExit input = command_field_input(editor);
+            if (platform::key_char(input.key) == platform::key_character::esc) exit_program(editor);
             left_trim_command_field(editor);
         }
         show_loading_screen(editor);
@@ -139,41 +146,55 @@ namespace {
 
 bool f8_waiting(Editor& editor) {
     const auto waiting = key_waiting(editor);
-    return waiting && platform::key_scan(*waiting) == f8_scan && platform::key_char(*waiting) == 0;
+    return waiting && platform::key_scan(*waiting) == platform::scan::f8 && platform::key_char(*waiting) == 0;
 }
 
-// What the main loop does next after a turn of the command field.
-enum class Next { clear_field, keep_field, file_closed };
+// What the main loop does next after a turn of the command field: clear the field (or keep its
+// text) and give it the keyboard again, its cursor where a click on it asked; or open a file
+// again after the file was closed.
+struct Next {
+    enum class Kind : std::uint8_t { clear_field, keep_field, file_closed };
+    Kind kind = Kind::clear_field;
+    std::optional<int> field_cursor{};
+};
 
-// A command left pending by the command field (a line command or a find) is run; a hand-over
-// goes to the data area.
-Next after_command_field(Editor& editor) {
-    if (editor.file.file_open_marker == 0) return Next::file_closed;
-    if (editor.file.pending_action == PendingAction::none) {
-        if (editor.flags.has(Flag::FIND_HIGHLIGHT)) {
-            // F9 or Shift+F9 on a range command: the find extends the range; the text stays.
-            run_range_find(editor);
-            return Next::keep_field;
-        }
-        dispatch_command(editor);
-        if (!editor.flags.has(Flag::FIND_HIGHLIGHT)) {
-            return editor.flags.has(Flag::MESSAGE_SHOWN) ? Next::keep_field : Next::clear_field;
-        }
+// The data area takes over (never in raw view, which is not edited) until it hands back.
+Next edit_in_data_area(Editor& editor, const DataAreaEntry& entry) {
+    if (editor.store.raw_view()) return {Next::Kind::keep_field};
+    const DataAreaExit exit = edit_data_area(editor, entry);
+    if (exit.kind == DataAreaExit::Kind::file_closed) return {Next::Kind::file_closed};
+    return {Next::Kind::clear_field, exit.field_cursor};
+}
+
+// A command accepted by the field is run here; a find that found its text hands over to the
+// data area with the cursor on it.
+Next after_command_field(Editor& editor, const FieldExit& exit) {
+    switch (exit.kind) {
+        case FieldExit::Kind::prompt_done:
+        case FieldExit::Kind::file_closed:
+            return {Next::Kind::file_closed};
+        case FieldExit::Kind::extend_range:
+            // The find extends the range; the text stays.
+            run_range_find(editor, exit.command.submission);
+            return {Next::Kind::keep_field};
+        case FieldExit::Kind::run_command:
+            dispatch_command(editor, exit.command);
+            if (editor.flags.has(Flag::FIND_HIGHLIGHT)) return edit_in_data_area(editor, {});
+            return {editor.flags.has(Flag::MESSAGE_SHOWN) ? Next::Kind::keep_field : Next::Kind::clear_field};
+        case FieldExit::Kind::enter_data_area:
+            return edit_in_data_area(editor, exit.entry);
     }
-    if (editor.store.raw_view()) return Next::keep_field;  // raw view never edits
-    edit_data_area(editor);
-    return editor.file.file_open_marker == file_open_column ? Next::clear_field : Next::file_closed;
+    return {Next::Kind::file_closed};
 }
 
 }  // namespace
 
 void main_loop(Editor& editor) {
-    Next next = Next::clear_field;
+    Next next;
     for (;;) {
-        if (next == Next::clear_field) clear_command_field(editor);
-        command_field_input(editor);
-        next = after_command_field(editor);
-        if (next != Next::file_closed) continue;
+        if (next.kind == Next::Kind::clear_field) clear_command_field(editor);
+        next = after_command_field(editor, command_field_input(editor, next.field_cursor));
+        if (next.kind != Next::Kind::file_closed) continue;
         // The file has been closed: F8 already waiting ends the program, else the prompt again.
         if (f8_waiting(editor)) {
             read_key(editor);
@@ -181,7 +202,7 @@ void main_loop(Editor& editor) {
         }
         clear_command_field(editor);
         start_editing(editor);
-        next = Next::clear_field;
+        next = {};
     }
 }
 

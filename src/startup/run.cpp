@@ -14,7 +14,7 @@ namespace {
 // written to a rescue file beside the file, with the line being edited, in the form F8 would
 // save them. The file itself is left as it was.
 void rescue_unsaved_text(Editor& editor) {
-    if (editor.file.file_open_marker == 0 || editor.store.raw_view() || !editor.window.name_changed) return;
+    if (!editor.file.file_open || editor.store.raw_view() || !editor.window.name_changed) return;
     if (editor.flags.has(Flag::IN_DATA_AREA)) {
         editor.flags.set(Flag::LEAVE_LINE);
         (void)store_current_line(editor);

@@ -12,8 +12,6 @@ using platform::key_word;
 using platform::KeyWord;
 
 constexpr std::uint8_t esc = 0x1B;
-// The longest sequence we wait for; anything longer is noise.
-
 
 // Shift, Alt and Ctrl as xterm encodes them: the parameter is 1 plus the sum of the bits.
 struct Modifiers {
@@ -421,20 +419,6 @@ DecodeResult utf8_character(std::span<const std::uint8_t> bytes, Input input) {
 }  // namespace
 
 platform::KeyWord typed_key(std::uint8_t character) { return key_word(scan_of(character), character); }
-
-std::optional<platform::KeyWord> standard_key(platform::KeyWord key) {
-    const auto scan = platform::key_scan(key);
-    if (scan > 0x84) {
-        // F11, F12, the Ctrl forms of Up and Down and the grey keypad keys: unknown to the old
-        // keyboard, except the keypad's Enter and "/", which it gives as their main-key twins.
-        if (key == 0xE00D) return KeyWord{0x1C0D};
-        if (key == 0xE00A) return KeyWord{0x1C0A};
-        if (key == 0xE02F) return KeyWord{0x352F};
-        return std::nullopt;
-    }
-    if (platform::key_char(key) == 0xE0 && scan != 0) return key_word(scan, 0);
-    return key;
-}
 
 SkipResult skip_sequence_rest(std::span<const std::uint8_t> bytes) {
     for (std::size_t i = 0; i < bytes.size(); ++i) {

@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
+#include "platform/key_buffer.hpp"
 #include "platform/keyboard.hpp"
 #include "terminal/decoded.hpp"
 
@@ -31,8 +32,8 @@ SkipResult skip_sequence_rest(std::span<const std::uint8_t> bytes);
 // scan code for characters that have no key of their own.
 platform::KeyWord typed_key(std::uint8_t character);
 
-// What the standard keyboard services (01h/00h) report for a key the enhanced keyboard gave:
-// the grey keys with character 0, and nothing for keys the old keyboard did not have.
-std::optional<platform::KeyWord> standard_key(platform::KeyWord key);
+// What the standard keyboard services report for a key the enhanced keyboard gave (the rule
+// belongs to the keyboard buffer).
+using platform::standard_key;
 
 }  // namespace talvek::terminal

@@ -24,8 +24,6 @@ constexpr std::chrono::milliseconds double_click_time{500};
 // How long a key-status call that follows another one with nothing queued waits for input, so
 // that a caller polling the status does not spin. A single look does not wait.
 constexpr int status_wait_ms = 10;
-// The BIOS keyboard buffer holds 16 key words.
-constexpr std::size_t buffer_size = 16;
 
 }  // namespace
 
@@ -40,7 +38,7 @@ void TerminalKeyboard::queue_mouse(const MouseReport& report) {
         last_press_ = event;
         last_press_time_ = now;
     }
-    queue_.push_back(*event);
+    buffer_.feed(*event);
 }
 
 void TerminalKeyboard::decode_bytes(Input input) {
@@ -63,11 +61,11 @@ void TerminalKeyboard::decode_bytes(Input input) {
         const bool unseen = terminal_.too_small() &&
                             (result.kind == Decoded::key || result.kind == Decoded::paste || result.kind == Decoded::mouse);
         switch (unseen ? Decoded::rejected : result.kind) {
-            case Decoded::key: queue_.push_back(result.key); break;
+            case Decoded::key: buffer_.feed(result.key); break;
             case Decoded::rejected: terminal_.bell(); break;
             case Decoded::too_long: skipping_sequence_ = true; break;
             case Decoded::paste:
-                queue_.push_back(platform::PastedText{pasted_characters(
+                buffer_.feed(platform::PastedText{pasted_characters(
                     std::span<const std::uint8_t>(bytes_).subspan(result.text_start, result.text_length))});
                 break;
             case Decoded::mouse: queue_mouse(result.mouse); break;
@@ -134,7 +132,7 @@ void TerminalKeyboard::take_input(int timeout_ms) {
     }
     if (ready < 0 && errno != EINTR) return;
     if (terminal_.end_signal() != 0) {
-        ended_ = true;
+        buffer_.end_input();
         return;
     }
     if (resize_ready) terminal_.take_resize();
@@ -160,84 +158,44 @@ void TerminalKeyboard::take_input(int timeout_ms) {
         decode_bytes(Input::paused);
 }
 
-void TerminalKeyboard::drop_unknown(platform::KeyService service) {
-    if (service == platform::KeyService::enhanced) return;
-    while (!queue_.empty()) {
-        const auto* key = std::get_if<platform::KeyWord>(&queue_.front());
-        if (key == nullptr || standard_key(*key)) return;
-        queue_.pop_front();
-    }
-}
-
-std::optional<platform::KeyWord> TerminalKeyboard::first_key(platform::KeyService service) {
-    for (auto at = queue_.begin(); at != queue_.end();) {
-        const auto* key = std::get_if<platform::KeyWord>(&*at);
-        if (key == nullptr) {
-            ++at;
-            continue;
-        }
-        if (service == platform::KeyService::enhanced) return *key;
-        if (const auto known = standard_key(*key)) return known;
-        at = queue_.erase(at);
-    }
-    return std::nullopt;
-}
-
 std::optional<platform::KeyWord> TerminalKeyboard::key_status(platform::KeyService service) {
     // No key counts once the program is to end: the next read hands that over.
-    if (ended_) return std::nullopt;
+    if (buffer_.input_ended()) return std::nullopt;
     take_input(0);
-    auto key = first_key(service);
+    auto key = buffer_.key_status(service);
     if (!key) {
         terminal_.flush();
         if (polling_) take_input(status_wait_ms);
-        key = first_key(service);
+        key = buffer_.key_status(service);
     }
     polling_ = !key;
-    if (ended_) return std::nullopt;
     return key;
 }
 
 void TerminalKeyboard::wait_for_input(platform::KeyService service) {
     polling_ = false;
     take_input(0);
-    drop_unknown(service);
-    while (queue_.empty() && !ended_) {
+    while (!buffer_.has_input(service) && !buffer_.input_ended()) {
         terminal_.flush();
         take_input(-1);
-        drop_unknown(service);
     }
-    // Keys typed before the end came are not played: the editor rescues what it holds now.
-    if (ended_) throw platform::InputEnded{};
 }
 
 platform::KeyWord TerminalKeyboard::read_key(platform::KeyService service) {
     for (;;) {
         wait_for_input(service);
-        // Reports that stand before the key are for a reader of reports: here they go.
-        if (const auto* key = std::get_if<platform::KeyWord>(&queue_.front())) {
-            const auto word = service == platform::KeyService::enhanced ? *key : *standard_key(*key);
-            queue_.pop_front();
-            return word;
-        }
-        queue_.pop_front();
+        // Reports that stand before the key are for a reader of reports: here they go. Once the
+        // input has ended the buffer throws InputEnded: keys typed before the end are not played.
+        if (const auto key = buffer_.take_key(service)) return *key;
     }
 }
 
 platform::InputEvent TerminalKeyboard::read_input(platform::KeyService service) {
     wait_for_input(service);
-    platform::InputEvent event = std::move(queue_.front());
-    queue_.pop_front();
-    if (const auto* key = std::get_if<platform::KeyWord>(&event); key && service == platform::KeyService::standard)
-        return *standard_key(*key);
-    return event;
+    return *buffer_.take_input(service);
 }
 
-bool TerminalKeyboard::store_keystroke(platform::KeyWord key) {
-    if (queue_.size() >= buffer_size) return false;
-    queue_.push_back(key);
-    return true;
-}
+bool TerminalKeyboard::store_keystroke(platform::KeyWord key) { return buffer_.store_keystroke(key); }
 
 void TerminalKeyboard::set_typematic(std::uint8_t delay_code, std::uint8_t rate_code) {
     delay_code_ = delay_code;

@@ -1,12 +1,13 @@
 #pragma once
-// The PC keyboard on a terminal: bytes from the terminal, decoded into key words, in a queue.
+// The PC keyboard on a terminal: bytes from the terminal, decoded into key words that feed the
+// keyboard buffer.
 // While the queue is empty the screen is brought up to date, so output goes out in batches.
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <vector>
 
+#include "platform/key_buffer.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/speaker.hpp"
 #include "terminal/key_decoder.hpp"
@@ -36,12 +37,7 @@ private:
     void take_input(int timeout_ms);
     void decode_bytes(Input input);
     void queue_mouse(const MouseReport& report);
-    // Removes from the front of the queue the keys the standard services do not know.
-    void drop_unknown(platform::KeyService service);
-    // The first key word of the queue (reports before it are passed over), after dropping the
-    // keys the service does not know.
-    std::optional<platform::KeyWord> first_key(platform::KeyService service);
-    // Waits until the queue holds something.
+    // Waits until the buffer holds something for the service or the input has ended.
     void wait_for_input(platform::KeyService service);
 
     // The descriptors take_input waits on, registered once in an epoll set: a wait then costs
@@ -60,7 +56,7 @@ private:
 
     Terminal& terminal_;
     WaitSet wait_set_;
-    std::deque<platform::InputEvent> queue_;
+    platform::KeyBuffer buffer_;
     std::vector<std::uint8_t> bytes_;  // received, not yet a whole key
     std::chrono::steady_clock::time_point last_byte_{};
     bool in_paste_ = false;  // the bytes start a paste whose closing sequence has not come yet
@@ -70,7 +66,6 @@ private:
     std::chrono::steady_clock::time_point last_press_time_{};
     bool polling_ = false;  // the last status call found nothing
     bool skipping_sequence_ = false;  // the rest of an over-long control sequence is dropped
-    bool ended_ = false;  // a hang-up or a signal to end came: no more keys
     std::uint8_t delay_code_ = 0;
     std::uint8_t rate_code_ = 0;
 };

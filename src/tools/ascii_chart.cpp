@@ -15,7 +15,6 @@ namespace {
 
 namespace scan = platform::scan;
 
-constexpr std::uint8_t esc_character = 0x1B;
 
 constexpr int first_entry_row = 3;
 constexpr int left_entry_column = 49;
@@ -101,7 +100,7 @@ void open_ascii_chart(Editor& editor) {
     draw_entries(editor, first_code);
     for (;;) {
         const platform::KeyWord key = read_key(editor);
-        if (platform::key_char(key) == esc_character) break;
+        if (platform::key_char(key) == platform::key_character::esc) break;
         const std::uint8_t moved = chart_first_code_after(first_code, platform::key_scan(key));
         if (moved == first_code) continue;
         first_code = moved;

@@ -10,6 +10,7 @@
 #include "console/templates.hpp"
 #include "editor/editor.hpp"
 #include "tools/calculator_arithmetic.hpp"
+#include "platform/scan_codes.hpp"
 
 namespace talvek {
 namespace {
@@ -40,11 +41,6 @@ constexpr int value_width = 25;
 constexpr int decimals_row = 23;
 constexpr int decimals_column = 50;
 
-constexpr std::uint8_t enter_character = 0x0D;
-constexpr std::uint8_t esc_character = 0x1B;
-constexpr std::uint8_t backspace_character = 0x08;
-constexpr std::uint8_t f1_scan = 0x3B;
-constexpr std::uint8_t f9_scan = 0x43;
 
 // Box-drawing characters of code page 437.
 namespace box {
@@ -215,8 +211,8 @@ private:
             for (;;) {
                 const KeyWord key = read_key_at(operator_column);
                 const std::uint8_t c = platform::key_char(key);
-                if (c == esc_character) return std::nullopt;
-                if (c == enter_character) break;
+                if (c == platform::key_character::esc) return std::nullopt;
+                if (c == platform::key_character::enter) break;
                 if (is_operator(c)) {
                     operator_ = static_cast<Operator>(c);
                     break;
@@ -239,9 +235,9 @@ private:
         while (column < amount_end) {
             const KeyWord key = read_key_at(column);
             const std::uint8_t c = is_extended(key) ? 0 : platform::key_char(key);
-            if (c == enter_character) break;
-            if (c == esc_character) return std::nullopt;
-            if (c == backspace_character) {
+            if (c == platform::key_character::enter) break;
+            if (c == platform::key_character::esc) return std::nullopt;
+            if (c == platform::key_character::backspace) {
                 if (column == amount_column) continue;
                 --column;
                 if (at(column) == '.')
@@ -294,12 +290,12 @@ private:
 
     KeyResult function_key(KeyWord key) {
         const std::uint8_t scan = platform::key_scan(key);
-        if (platform::key_char(key) != 0 || scan < f1_scan || scan > f9_scan) {
+        if (platform::key_char(key) != 0 || scan < platform::scan::f1 || scan > platform::scan::f9) {
             show_message(CalcMessage::invalid_key);
             return KeyResult::next;
         }
         const int d = decimals();
-        switch (scan - f1_scan + 1) {
+        switch (scan - platform::scan::f1 + 1) {
             case 1:
                 // The stored digits stay; they read with the point in its new place.
                 editor_.calculator.decimals = (d + 1) % (calculator::max_decimals + 1);

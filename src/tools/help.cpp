@@ -66,7 +66,7 @@ void show_help_page(Editor& editor, std::span<const std::uint8_t> page) {
 }
 
 void show_help(Editor& editor) {
-    if (editor.file.file_open_marker == 0) {
+    if (!editor.file.file_open) {
         redraw_prompt_instructions(editor);
         return;
     }

@@ -34,7 +34,6 @@ protected:
     }
     // Back to the command field, with an empty field.
     void to_field() { m.press(key::esc); }
-    std::string message_area() const { return m.text(24, 20, 40); }
     static std::string message_text(Message message) {
         test::HeadlessMachine other;
         Editor shown{other.machine()};
@@ -113,7 +112,7 @@ TEST_F(Find, IgnoringCaseFoldsOnlyTheLetters) {
     EXPECT_EQ(position(), at(2, 1));
     to_field();
     command("ff a1[@\x82");
-    EXPECT_NE(message_area().find("not found"), std::string::npos) << "exact: no line has that";
+    EXPECT_NE(message_area(m).find("not found"), std::string::npos) << "exact: no line has that";
 }
 
 TEST_F(Find, CharactersAbove7FhAreFoundAndShown) {
@@ -139,7 +138,7 @@ TEST_F(Find, F9GoesOnOverlappingOccurrencesThenWrapsOnTheSecondPress) {
     EXPECT_EQ(position(), at(3, 1));
     const int alarms = m.alarms();
     m.press(key::f9);
-    EXPECT_NE(message_area().find("\"aa\" not found"), std::string::npos) << message_area();
+    EXPECT_NE(message_area(m).find("\"aa\" not found"), std::string::npos) << message_area(m);
     EXPECT_EQ(m.alarms(), alarms + 1);
     EXPECT_EQ(position(), at(3, 1)) << "the cursor stays";
     m.press(key::f9);
@@ -151,7 +150,7 @@ TEST_F(Find, MovingAboveTheLastFindSearchesOnToTheEndThenFromTheTop) {
     command("fl k");
     EXPECT_EQ(position(), at(4, 1));
     m.press(key::f9);  // runs off the end
-    EXPECT_NE(message_area().find("not found"), std::string::npos);
+    EXPECT_NE(message_area(m).find("not found"), std::string::npos);
     m.press(key::up);
     m.press(key::up);  // line 2, above the stop point
     m.press(key::f9);
@@ -159,7 +158,7 @@ TEST_F(Find, MovingAboveTheLastFindSearchesOnToTheEndThenFromTheTop) {
     m.press(key::f9);
     EXPECT_EQ(position(), at(4, 1));
     m.press(key::f9);
-    EXPECT_NE(message_area().find("not found"), std::string::npos);
+    EXPECT_NE(message_area(m).find("not found"), std::string::npos);
 }
 
 TEST_F(Find, ShiftF9SearchesBackwardAndF9ForwardFromTheLastFind) {
@@ -179,7 +178,7 @@ TEST_F(Find, ShiftF9SearchesBackwardAndF9ForwardFromTheLastFind) {
     m.press(key::shift_f9);
     EXPECT_EQ(position(), at(1, 1));
     m.press(key::shift_f9);
-    EXPECT_NE(message_area().find("\"ab\" not found"), std::string::npos);
+    EXPECT_NE(message_area(m).find("\"ab\" not found"), std::string::npos);
     m.press(key::shift_f9);
     EXPECT_EQ(position(), at(4, 7)) << "the second press starts again at the end";
 }
@@ -204,7 +203,7 @@ TEST_F(Find, F9BeforeAnySearchStringSaysSo) {
     m.press(key::enter);
     const int alarms = m.alarms();
     m.press(key::f9);
-    EXPECT_EQ(message_area(), message_text(Message::no_search_string));
+    EXPECT_EQ(message_area(m), message_text(Message::no_search_string));
     EXPECT_EQ(m.alarms(), alarms + 1);
     EXPECT_EQ(position(), at(1, 1));
 }
@@ -216,7 +215,7 @@ TEST_F(Find, NotFoundShowsTheSearchTextCutTo27CharactersAndSoundsTheAlarm) {
     m.press(key::down);
     const int alarms = m.alarms();
     command("f 'abcdefghijklmnopqrstuvwxyz0123'");
-    EXPECT_NE(message_area().find("\"abcdefghijklmnopqrstuvwxyz0\" not found"), std::string::npos) << message_area();
+    EXPECT_NE(message_area(m).find("\"abcdefghijklmnopqrstuvwxyz0\" not found"), std::string::npos) << message_area(m);
     EXPECT_EQ(m.alarms(), alarms + 1);
     EXPECT_EQ(position(), at(2, 1));
     EXPECT_EQ(m.cursor().row, 1) << "the cursor stays in the command field";
@@ -226,7 +225,7 @@ TEST_F(Find, NotFoundShowsTheSearchTextCutTo27CharactersAndSoundsTheAlarm) {
 TEST_F(Find, FAfterLoadingSkipsAnOccurrenceAtTheCursorAndFfFindsIt) {
     open("abc\r\n");
     command("f abc");
-    EXPECT_NE(message_area().find("\"abc\" not found"), std::string::npos);
+    EXPECT_NE(message_area(m).find("\"abc\" not found"), std::string::npos);
     m.press(key::esc);
     command("ff abc");
     EXPECT_EQ(position(), at(1, 1));
@@ -249,7 +248,7 @@ TEST_F(Find, TheNextKeyRemovesTheHighlightAndTheHint) {
     EXPECT_EQ(m.text(2, 7, 13), "one two three");
     const int alarms = m.alarms();
     m.press(key::f10);
-    EXPECT_EQ(message_area(), message_text(Message::not_available));
+    EXPECT_EQ(message_area(m), message_text(Message::not_available));
     EXPECT_EQ(m.alarms(), alarms + 1);
 }
 
@@ -277,7 +276,7 @@ TEST_F(Find, F10ChangesTheFoundTextAndFindsTheNextOne) {
     EXPECT_EQ(hint(), "F10");
     m.press(key::f10);
     EXPECT_EQ(m.text(2, 7, 8), "xyz xyz ");
-    EXPECT_NE(message_area().find("\"ab\" not found"), std::string::npos);
+    EXPECT_NE(message_area(m).find("\"ab\" not found"), std::string::npos);
     m.press(key::f8);
     EXPECT_EQ(m.file("notes.txt"), "xyz xyz\r\n");
 }
@@ -299,7 +298,7 @@ TEST_F(Find, ALineStoredBelowTheLastFindIsSearchedBeforeWrapping) {
     open("ab\r\nx\r\ny\r\n");
     command("ff ab");
     m.press(key::f9);
-    EXPECT_NE(message_area().find("not found"), std::string::npos);
+    EXPECT_NE(message_area(m).find("not found"), std::string::npos);
     m.press(key::down, 2);
     m.type("ab");  // line 3 now holds one too; leaving it stores it
     m.press(key::up);
@@ -333,21 +332,21 @@ TEST_F(Find, F10ThatWouldMakeTheLineTooLongIsRefused) {
     command("ff ab abc");
     const int alarms = m.alarms();
     m.press(key::f10);
-    EXPECT_EQ(message_area(), message_text(Message::too_long));
+    EXPECT_EQ(message_area(m), message_text(Message::too_long));
     EXPECT_EQ(m.alarms(), alarms + 1);
     EXPECT_EQ(hint(), "   ");
     EXPECT_EQ(colours(2, 7, 2), "nn");
     EXPECT_EQ(position(), at(1, 1)) << "no search follows";
     EXPECT_EQ(m.text(2, 7, 4), "abxx");
     m.press(key::f10);
-    EXPECT_EQ(message_area(), message_text(Message::not_available)) << "the found text is no longer highlighted";
+    EXPECT_EQ(message_area(m), message_text(Message::not_available)) << "the found text is no longer highlighted";
 }
 
 TEST_F(Find, F10WithoutAReplacementStringIsNotAvailable) {
     open("ab\r\n");
     command("ff ab");
     m.press(key::f10);
-    EXPECT_EQ(message_area(), message_text(Message::not_available));
+    EXPECT_EQ(message_area(m), message_text(Message::not_available));
     EXPECT_EQ(m.text(2, 7, 2), "ab");
 }
 
@@ -370,7 +369,7 @@ TEST_P(ChangeAll, ReplacesEveryOccurrenceAndCountsThem) {
     const ChangeAllCase& c = GetParam();
     const int alarms = m.alarms();
     command(c.command);
-    EXPECT_NE(message_area().find(c.message), std::string::npos) << message_area();
+    EXPECT_NE(message_area(m).find(c.message), std::string::npos) << message_area(m);
     EXPECT_EQ(m.alarms(), alarms);
     EXPECT_EQ(m.cursor(), (platform::CursorPosition{1, 9})) << "the cursor stays in the cleared field";
     EXPECT_EQ(m.text(1, 9, 10), repeated(' ', 10));
@@ -397,7 +396,7 @@ TEST_F(Find, ChangeAllRedisplaysAndTheChangedLinesShowAsChanged) {
 TEST_F(Find, ChangeAllWithEqualStringsCountsButLeavesTheTextUnchanged) {
     open("ab ab\r\n");
     command("f ab ab all");
-    EXPECT_NE(message_area().find("Substitutions: 2"), std::string::npos);
+    EXPECT_NE(message_area(m).find("Substitutions: 2"), std::string::npos);
     EXPECT_EQ(m.attr(0, 11), highlight) << "nothing to save";
 }
 
@@ -406,7 +405,7 @@ TEST_F(Find, ChangeAllNeverCutsALine) {
     open(repeated('x', 1000) + repeated('a', 24) + "\r\naa\r\n");
     const int alarms = m.alarms();
     command("f a bb all");
-    EXPECT_NE(message_area().find("Substitutions: 2 Too long: 1"), std::string::npos) << message_area();
+    EXPECT_NE(message_area(m).find("Substitutions: 2 Too long: 1"), std::string::npos) << message_area(m);
     EXPECT_EQ(m.alarms(), alarms + 1);
     m.press(key::f8);
     EXPECT_EQ(m.file("notes.txt"), repeated('x', 1000) + repeated('a', 24) + "\r\nbbbb\r\n");
@@ -415,7 +414,7 @@ TEST_F(Find, ChangeAllNeverCutsALine) {
 TEST_F(Find, ChangeAllUpToTheLongestLineIsMade) {
     open(repeated('x', 1000) + repeated('a', 12) + "\r\n");
     command("f a bb all");
-    EXPECT_NE(message_area().find("Substitutions: 12"), std::string::npos) << message_area();
+    EXPECT_NE(message_area(m).find("Substitutions: 12"), std::string::npos) << message_area(m);
     m.press(key::f8);
     EXPECT_EQ(m.file("notes.txt"), repeated('x', 1000) + repeated('b', 24) + "\r\n");
 }
@@ -454,7 +453,7 @@ TEST_P(FieldAfterFind, IsEmptyAfterAFindThatRanAndKeptAfterARefusal) {
     command(c.command);
     EXPECT_EQ(m.text(1, 9, 16), c.field);
     EXPECT_EQ(m.cursor(), c.cursor);
-    EXPECT_NE(message_area().find(c.message), std::string::npos) << message_area();
+    EXPECT_NE(message_area(m).find(c.message), std::string::npos) << message_area(m);
 }
 
 constexpr const char* empty_field = "                ";
@@ -490,7 +489,7 @@ TEST_F(Find, TheParserRefusalsShowTheirMessages) {
                                                                 {"fl qq rr all x", Message::trailing_text}};
     for (const auto& [text, message] : refusals) {
         command(text);
-        EXPECT_EQ(message_area(), message_text(message)) << text;
+        EXPECT_EQ(message_area(m), message_text(message)) << text;
         to_field();
     }
 }
@@ -501,7 +500,7 @@ TEST_F(Find, AfterANotFoundFindTheNextCommandIsTypedAfreshAndF3RecallsTheFind) {
     command("f qq");
     EXPECT_EQ(m.alarms(), alarms + 1) << "not found sounds the alarm";
     command("f 'int' 'long' all");
-    EXPECT_NE(message_area().find("Substitutions: 1"), std::string::npos) << message_area();
+    EXPECT_NE(message_area(m).find("Substitutions: 1"), std::string::npos) << message_area(m);
     command("ff qq");
     m.press(key::f3);
     EXPECT_EQ(m.text(1, 9, 16), "ff qq           ");
@@ -533,7 +532,7 @@ TEST_P(BlankRuns, AnOccurrenceInsideOrAcrossARunIsFound) {
     open("start\r\nq" + repeated(' ', c.blanks_before) + c.after + "\r\nend\r\n");
     command(std::string("f '") + c.search + "'");
     // (The window scrolls to columns past 73; the column field then ends in "*".)
-    EXPECT_EQ(position().substr(0, 10), at(2, c.column).substr(0, 10)) << message_area();
+    EXPECT_EQ(position().substr(0, 10), at(2, c.column).substr(0, 10)) << message_area(m);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, BlankRuns,
@@ -555,17 +554,17 @@ TEST_F(Find, RawViewAllowsOnlyFindsAndKeepsTheCursorInTheField) {
     m.type("f needle pin");
     const int alarms = m.alarms();
     m.press(key::enter);
-    EXPECT_EQ(message_area(), message_text(Message::raw_view_refusal));
+    EXPECT_EQ(message_area(m), message_text(Message::raw_view_refusal));
     EXPECT_EQ(m.alarms(), alarms + 1);
     m.press(key::esc);
     command("d");
-    EXPECT_EQ(message_area(), message_text(Message::raw_view_refusal));
+    EXPECT_EQ(message_area(m), message_text(Message::raw_view_refusal));
     m.press(key::esc);
     command("ff record");
     EXPECT_EQ(position(), at(1, 7)) << "the control byte before it is a character of the record";
     m.press(key::esc);
     m.press(key::f9);
-    EXPECT_NE(message_area().find("\"record\" not found"), std::string::npos);
+    EXPECT_NE(message_area(m).find("\"record\" not found"), std::string::npos);
     m.press(key::esc);
     m.press(key::f9);
     EXPECT_EQ(position(), at(1, 7)) << "wrapped to the first record";

@@ -21,7 +21,7 @@ protected:
         // What start-up does: shrink the program's block, then give the rest to the store.
         headless.memory().resize_program(headless.memory().program_image() + 0x11);
         editor.store.set_memory_available(73264);
-        editor.file.file_open_marker = file_open_column;
+        editor.file.file_open = true;
         set_lines(30);
         editor.window.current_line = 5;
         show_line(editor);  // the screen as it stands while a file is open
@@ -43,36 +43,35 @@ protected:
         std::copy(text.begin(), text.end(), editor.command.text.begin());
         editor.command.end = static_cast<int>(text.size());
         editor.command.cursor = editor.command.end;
-        editor.flags.clear(Flag::LEAVE_LINE);
-        editor.flags.clear(Flag::FIND_HIGHLIGHT);
-        editor.command.submitting_scan = 0x1C;
-        if (how == Submit::down) {
-            editor.flags.set(Flag::LEAVE_LINE);
-            editor.command.submitting_scan = 0x50;
-        } else if (how == Submit::f9) {
-            editor.flags.set(Flag::FIND_HIGHLIGHT);
-            editor.command.submitting_scan = 0x43;
-        }
-        return execute_command_field(editor);
+        submission = {SubmitKind::enter, 0x1C};
+        if (how == Submit::down)
+            submission = {SubmitKind::vertical, 0x50};
+        else if (how == Submit::f9)
+            submission = {SubmitKind::find, 0x43};
+        parsed = execute_command_field(editor, submission);
+        return parsed.accepted;
     }
+    // The command the main loop runs after the last submission.
+    CommandToRun accepted_command() const { return {parsed.code, submission}; }
 
     std::string field() const {
         std::string text(editor.command.text.begin(), editor.command.text.end());
         return text.substr(0, static_cast<std::size_t>(editor.command.end));
     }
-    std::string message_area() const { return headless.text(24, 20, 40); }
     std::string mode_name() const { return headless.text(24, 0, 8); }
     const MarkedRange& range() const { return editor.window.range; }
 
     test::HeadlessMachine headless;
     Editor editor;
+    Submission submission{};
+    ParsedCommand parsed{};  // what the parser made of the last submission
 };
 
 struct CommandCase {
     const char* text;
     Submit how;
     bool accepted;    // success in the parser's sense
-    int code;         // the current command code afterwards
+    int code;         // the command code the parser hands back
     int cursor;       // the field's cursor position afterwards
     const char* message;  // the message on row 24 (a part of it); "" for none
 };
@@ -85,14 +84,14 @@ TEST_P(Commands, AreCheckedInOrderWithTheCursorOnTheOffendingCharacter) {
     const CommandCase& c = GetParam();
     const int alarms_before = headless.alarms();
     EXPECT_EQ(submit(c.text, c.how), c.accepted);
-    EXPECT_EQ(editor.file.command_code, c.code);
+    EXPECT_EQ(parsed.code, c.code);
     EXPECT_EQ(editor.command.cursor, c.cursor);
     if (std::string_view(c.message).empty()) {
         EXPECT_FALSE(editor.flags.has(Flag::MESSAGE_SHOWN));
         EXPECT_EQ(headless.alarms(), alarms_before);
     } else {
         EXPECT_TRUE(editor.flags.has(Flag::MESSAGE_SHOWN));
-        EXPECT_NE(message_area().find(c.message), std::string::npos) << message_area();
+        EXPECT_NE(message_area(headless).find(c.message), std::string::npos) << message_area(headless);
         EXPECT_EQ(headless.alarms(), alarms_before + 1);  // every refusal is an error record
         EXPECT_EQ(field(), std::string(c.text).substr(std::string(c.text).find_first_not_of(' ')));
     }
@@ -168,7 +167,7 @@ TEST_F(Parser, ALineNumberGoesToTheLineAndClearsTheField) {
             EXPECT_FALSE(submit(c.text, how));
             EXPECT_EQ(editor.window.current_line, c.line);
             EXPECT_EQ(editor.command.end, 0);
-            EXPECT_EQ(editor.file.command_code, 0);
+            EXPECT_EQ(parsed.code, 0);
             EXPECT_FALSE(editor.flags.has(Flag::MESSAGE_SHOWN));
         }
     }
@@ -197,15 +196,15 @@ TEST_F(Parser, CommandsThatNeedTextAreRefusedOnAnEmptyText) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(submit(text));
         EXPECT_EQ(editor.command.cursor, 0);
-        EXPECT_NE(message_area().find("No lines in the text"), std::string::npos);
+        EXPECT_NE(message_area(headless).find("No lines in the text"), std::string::npos);
     }
     // Trailing text is checked before the text.
     EXPECT_FALSE(submit("t x"));
     EXPECT_EQ(editor.command.cursor, 2);
-    EXPECT_NE(message_area().find(trailing), std::string::npos);
+    EXPECT_NE(message_area(headless).find(trailing), std::string::npos);
     // The page eject needs no text.
     EXPECT_FALSE(submit("pf1"));
-    EXPECT_EQ(message_area().find("No lines in the text"), std::string::npos);
+    EXPECT_EQ(message_area(headless).find("No lines in the text"), std::string::npos);
     EXPECT_EQ(headless.print_jobs(0), std::vector<std::string>{"\f"});
 }
 
@@ -215,13 +214,13 @@ TEST_F(Parser, InRawViewOnlyTheFindsAreAllowed) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(submit(text));
         EXPECT_EQ(editor.command.cursor, 0);
-        EXPECT_NE(message_area().find("Raw view"), std::string::npos);
+        EXPECT_NE(message_area(headless).find("Raw view"), std::string::npos);
     }
     EXPECT_FALSE(submit("f abc def"));  // a replacement string is refused after the search string
     EXPECT_EQ(editor.command.cursor, 6);
-    EXPECT_NE(message_area().find("Raw view"), std::string::npos);
+    EXPECT_NE(message_area(headless).find("Raw view"), std::string::npos);
     EXPECT_TRUE(submit("fi abc"));
-    EXPECT_EQ(editor.file.command_code, 7);
+    EXPECT_EQ(parsed.code, 7);
 }
 
 TEST_F(Parser, ARangeCommandStartsMarkingAtTheCurrentLine) {
@@ -299,20 +298,20 @@ TEST_F(Parser, RefusalsOfRangeCommandsKeepTheRangeAndOtherCommandsDropIt) {
     }
 }
 
-TEST_F(Parser, F9WithAFindCommandIsTheWrongContextAndClearsTheFindFlag) {
+TEST_F(Parser, F9WithAFindCommandIsTheWrongContextAndLeavesNoFindFlag) {
     EXPECT_FALSE(submit("f abc", Submit::f9));
     EXPECT_FALSE(editor.flags.has(Flag::FIND_HIGHLIGHT));
     EXPECT_EQ(editor.command.cursor, 1);
-    // With a range command it stays set: the main loop runs the find that extends the range.
+    // With a range command the main loop runs the find that extends the range.
     EXPECT_TRUE(submit("d", Submit::f9));
-    EXPECT_TRUE(editor.flags.has(Flag::FIND_HIGHLIGHT));
+    EXPECT_TRUE(parsed.extends_range);
     EXPECT_TRUE(editor.flags.has(Flag::RANGE_MARKING));
 }
 
 TEST_F(Parser, TheFindForARangeSubmittedWithF9ExtendsTheRangeToTheNextOccurrence) {
     ASSERT_TRUE(submit("f 'line 1'"));
     ASSERT_TRUE(submit("d", Submit::f9));
-    run_range_find(editor);
+    run_range_find(editor, submission);
     EXPECT_TRUE(editor.flags.has(Flag::FIND_HIGHLIGHT));
     EXPECT_EQ(editor.window.current_line, 10);
     EXPECT_EQ(range().anchor, 5);
@@ -323,9 +322,9 @@ TEST_F(Parser, TheFindForARangeSubmittedWithF9ExtendsTheRangeToTheNextOccurrence
 
 TEST_F(Parser, TheFindForARangeWithoutASearchStringSaysSoAndKeepsTheRange) {
     ASSERT_TRUE(submit("d", Submit::f9));
-    run_range_find(editor);
+    run_range_find(editor, submission);
     EXPECT_FALSE(editor.flags.has(Flag::FIND_HIGHLIGHT));
-    EXPECT_NE(message_area().find("No search text"), std::string::npos) << message_area();
+    EXPECT_NE(message_area(headless).find("No search text"), std::string::npos) << message_area(headless);
     EXPECT_EQ(range().anchor, 5);
     EXPECT_EQ(field(), "d");
 }
@@ -334,11 +333,11 @@ TEST_F(Parser, DispatchingDeleteRemovesTheMarkedLinesAndClearsTheField) {
     ASSERT_TRUE(submit("d", Submit::down));
     editor.window.range.last = 6;  // what the Down key's move makes of the range
     ASSERT_TRUE(submit("d"));
-    dispatch_command(editor);
+    dispatch_command(editor, accepted_command());
     EXPECT_EQ(editor.store.total_lines(), 28);
     EXPECT_EQ(editor.window.current_line, 5);
     EXPECT_EQ(field(), "");
-    EXPECT_NE(message_area().find("Lines deleted: 2"), std::string::npos) << message_area();
+    EXPECT_NE(message_area(headless).find("Lines deleted: 2"), std::string::npos) << message_area(headless);
 }
 
 }  // namespace
@@ -360,7 +359,6 @@ protected:
         machine.type(text);
         machine.press(test::key::enter);
     }
-    std::string message_area() const { return machine.text(24, 20, 40); }
     test::HeadlessMachine machine;
 };
 
@@ -390,18 +388,18 @@ TEST_F(CommandScreen, MarkingFollowsTheDownKeyWhileTheCursorStaysInTheField) {
 TEST_F(CommandScreen, ARefusalKeepsTheTextAndPutsTheCursorOnTheOffendingCharacter) {
     const int alarms = machine.alarms();
     enter_command("12 x");
-    EXPECT_NE(message_area().find("Unexpected text after command"), std::string::npos);
+    EXPECT_NE(message_area(machine).find("Unexpected text after command"), std::string::npos);
     EXPECT_EQ(machine.text(1, 9, 4), "12 x");
     EXPECT_EQ(machine.cursor().column, 9 + 3);
     EXPECT_EQ(machine.alarms(), alarms + 1);
     // The next key blanks the message.
     machine.press(test::key::left);
-    EXPECT_EQ(message_area(), std::string(40, ' '));
+    EXPECT_EQ(message_area(machine), std::string(40, ' '));
 }
 
 TEST_F(CommandScreen, DWithoutAMarkedRangeDeletesTheCurrentLineAndClearsTheField) {
     enter_command("d");
-    EXPECT_NE(message_area().find("Lines deleted: 1"), std::string::npos);
+    EXPECT_NE(message_area(machine).find("Lines deleted: 1"), std::string::npos);
     EXPECT_EQ(machine.text(0, 62, 18), "TOTAL LINES: 39   ");
     EXPECT_EQ(machine.text(2, 7, 6), "line 2");
     EXPECT_EQ(machine.text(1, 9, 1), " ");

@@ -35,7 +35,6 @@ protected:
         for (int c = 0; c < 4; ++c) machine.video().put_character(24, c, static_cast<std::uint8_t>(mode[c]));
         for (int c = 60; c < 63; ++c) machine.video().put_character(24, c, static_cast<std::uint8_t>("INS"[c - 60]));
     }
-    std::string message_area() const { return machine.text(24, 20, 40); }
     static std::string centred(std::string_view text) {
         const std::size_t column = (80 - text.size()) / 2;
         return std::string(column - 20, ' ') + std::string(text) + std::string(60 - column - text.size(), ' ');
@@ -59,7 +58,7 @@ TEST_F(Console, ErrorRecordsSoundTheAlarmInformationalOnesDoNot) {
     draw_message_row();
     show_message(editor, Message::unknown_command);
     EXPECT_EQ(machine.alarms(), 1);
-    EXPECT_EQ(message_area(), centred("Unknown command"));
+    EXPECT_EQ(message_area(machine), centred("Unknown command"));
     EXPECT_TRUE(editor.flags.has(Flag::MESSAGE_SHOWN));
     show_message(editor, Message::end_of_data);
     EXPECT_EQ(machine.alarms(), 1);
@@ -72,7 +71,7 @@ TEST_F(Console, ErrorRecordsSoundTheAlarmInformationalOnesDoNot) {
 TEST_F(Console, StartingNewFileIsInformational) {
     draw_message_row();
     show_message(editor, Message::starting_new_file);
-    EXPECT_EQ(message_area(), centred("STARTING NEW FILE"));
+    EXPECT_EQ(message_area(machine), centred("STARTING NEW FILE"));
     EXPECT_EQ(machine.alarms(), 0);
 }
 
@@ -131,14 +130,14 @@ TEST_F(Console, ShortSearchTextIsQuotedWhole) {
     const std::string search = "abc";
     compose_not_found_message(editor, std::span(reinterpret_cast<const std::uint8_t*>(search.data()), search.size()));
     show_pending_message(editor);
-    EXPECT_EQ(message_area(), centred("\"abc\" not found"));
+    EXPECT_EQ(message_area(machine), centred("\"abc\" not found"));
 }
 
 TEST_F(Console, MarksMessageIsSilent) {
     draw_message_row();
     compose_marks_message(editor, "added/changed");
     show_pending_message(editor);
-    EXPECT_EQ(message_area(), centred("Line added/changed"));
+    EXPECT_EQ(message_area(machine), centred("Line added/changed"));
     EXPECT_EQ(machine.alarms(), 0);
 }
 
@@ -165,7 +164,7 @@ TEST_F(Console, CountMessageWithAndWithoutTruncation) {
         EXPECT_EQ(editor.file.truncated_lines, 0);
         show_pending_message(editor);
         alarms += c.alarms;
-        EXPECT_EQ(message_area(), centred(c.shown));
+        EXPECT_EQ(message_area(machine), centred(c.shown));
         EXPECT_EQ(machine.alarms(), alarms) << c.shown;
     }
 }

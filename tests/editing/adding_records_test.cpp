@@ -18,7 +18,7 @@ protected:
         auto& memory = machine.memory();
         memory.resize_program(memory.program_image() + 0x11);
         editor.store.set_memory_available(73264);
-        editor.file.file_open_marker = 9;
+        editor.file.file_open = true;
         editor.flags.set(Flag::IN_DATA_AREA);
         // Five live lines, then two deleted ones kept for restoring: "X" (deleted from before
         // line 2) and "Y" (deleted from before line 5).
@@ -35,7 +35,7 @@ protected:
         editor.window.current_line = line;
         editor.window.cursor_row = data_first_row + line - 1;
         editor.window.cursor_column = column;
-        const int length = editor.store.fetch_line(line, std::span(editor.working.chars).first(max_line_length));
+        const int length = editor.store.fetch_line(line, std::span(editor.working.chars).first(longest_text_line));
         editor.working.text_end = length;
     }
     void type_into_working_copy(const std::string& text) {
@@ -47,7 +47,7 @@ protected:
     // Every entry's text, live lines and set-aside ones.
     std::vector<std::string> entries() const {
         std::vector<std::string> out;
-        std::array<std::uint8_t, max_line_length> buffer{};
+        std::array<std::uint8_t, longest_text_line> buffer{};
         for (std::uint16_t line = 1; line <= editor.store.entry_count(); ++line) {
             const int length = editor.store.fetch_line(line, buffer);
             out.emplace_back(buffer.begin(), buffer.begin() + length);

@@ -45,7 +45,6 @@ protected:
         return prefix + text;
     }
     std::string mode() const { return m.text(24, 0, 8); }
-    std::string message_area() const { return m.text(24, 20, 40); }
     static std::string message_text(Message message) {
         test::HeadlessMachine other;
         Editor shown{other.machine()};
@@ -224,21 +223,21 @@ TEST_F(Adding, F6FromTheEmptyCommandFieldAndTheChecks) {
     EXPECT_EQ(row(3), line("2", "a"));
     for (const platform::KeyWord refused : {key::f7, key::shift_f7, key::f4, key::f5, key::shift_f4}) {
         m.press(refused);
-        EXPECT_EQ(message_area(), message_text(Message::not_while_adding));
+        EXPECT_EQ(message_area(m), message_text(Message::not_while_adding));
     }
     m.press(key::esc);
     m.type("5");
     m.press(key::f6);
-    EXPECT_EQ(message_area(), message_text(Message::wrong_context));
+    EXPECT_EQ(message_area(m), message_text(Message::wrong_context));
     EXPECT_EQ(total(), "2    ");
 }
 
 TEST_F(Adding, F6InRawViewIsReadOnly) {
     open(std::string("raw\x01 bytes\r\n"));
     m.press(key::f6);
-    EXPECT_EQ(message_area(), message_text(Message::read_only));
+    EXPECT_EQ(message_area(m), message_text(Message::read_only));
     m.press(key::f7);
-    EXPECT_EQ(message_area(), message_text(Message::read_only));
+    EXPECT_EQ(message_area(m), message_text(Message::read_only));
 }
 
 // --- splitting and joining ---
@@ -315,11 +314,11 @@ TEST_F(Adding, SplitAndJoinRefusals) {
     open(std::string(600, 'a') + "\r\n" + std::string(600, 'b') + "\r\n");
     edit_line(1);
     m.press(key::shift_f7);
-    EXPECT_EQ(message_area(), message_text(Message::no_line_above));
+    EXPECT_EQ(message_area(m), message_text(Message::no_line_above));
     m.press(key::down);
     m.type("Z");  // an unstored change that the refused join must not throw away
     m.press(key::shift_f7);
-    EXPECT_EQ(message_area(), message_text(Message::too_long));
+    EXPECT_EQ(message_area(m), message_text(Message::too_long));
     EXPECT_EQ(row(3, 3), line("2←", "Zbb", 3));
     EXPECT_EQ(total(), "2    ");
     EXPECT_EQ(saved(), std::string(600, 'a') + "\r\nZ" + std::string(599, 'b') + "\r\n");
@@ -328,9 +327,9 @@ TEST_F(Adding, SplitAndJoinRefusals) {
 TEST_F(Adding, SplitAndJoinNeedLines) {
     m.start("new.txt");
     m.press(key::f7);
-    EXPECT_EQ(message_area(), message_text(Message::end_of_data));
+    EXPECT_EQ(message_area(m), message_text(Message::end_of_data));
     m.press(key::shift_f7);
-    EXPECT_EQ(message_area(), message_text(Message::end_of_data));
+    EXPECT_EQ(message_area(m), message_text(Message::end_of_data));
 }
 
 // --- the limits of the store ---
@@ -364,11 +363,11 @@ TEST_F(AddingWithLittleMemory, ANewLineThatFindsNoRoomEndsAddingAndKeepsTheText)
     // 600 characters 82h take two bytes each: more than is left in the block.
     m.press(platform::key_word(0, 0x82), 600);
     m.press(key::enter);
-    EXPECT_EQ(message_area(), message_text(Message::adding_memory_limit));
+    EXPECT_EQ(message_area(m), message_text(Message::adding_memory_limit));
     EXPECT_EQ(m.cursor(), (platform::CursorPosition{1, 9})) << "back in the command field";
     EXPECT_EQ(total(), "615  ");
     m.press(key::f6);
-    EXPECT_EQ(message_area(), message_text(Message::memory_full));
+    EXPECT_EQ(message_area(m), message_text(Message::memory_full));
     m.press(key::f8);
     EXPECT_TRUE(m.file("notes.txt") == text) << "nothing but the dropped line was changed";
 }
@@ -377,7 +376,7 @@ TEST_F(AddingWithLittleMemory, NoLineIsOpenedWhenTheTextBlockIsFull) {
     open(long_lines(616));
     edit_line(3);
     m.press(key::shift_f6);
-    EXPECT_EQ(message_area(), message_text(Message::memory_full));
+    EXPECT_EQ(message_area(m), message_text(Message::memory_full));
     EXPECT_EQ(total(), "616  ");
     EXPECT_EQ(mode(), "EDIT    ");
     EXPECT_EQ(m.text(24, 67, 5), "3    ") << "the cursor stays on its line";
@@ -391,7 +390,7 @@ TEST_F(AddingWithLittleMemory, ASplitThatFindsNoRoomKeepsTheWholeLine) {
     m.type("Q");  // an unstored change on the line being split
     m.press(key::right, 48);
     m.press(key::f7);
-    EXPECT_EQ(message_area(), message_text(Message::adding_memory_limit));
+    EXPECT_EQ(message_area(m), message_text(Message::adding_memory_limit));
     EXPECT_EQ(total(), "616  ");
     EXPECT_EQ(row(4, 8), line("3←", "Qxxxxxxx", 8));
     EXPECT_EQ(row(5, 8), line("4", "4xxxxxxx", 8));
@@ -405,7 +404,7 @@ TEST_F(AddingWithLittleMemory, AJoinThatFindsNoRoomChangesNothing) {
     open(text);
     edit_line(3);
     m.press(key::shift_f7);
-    EXPECT_EQ(message_area(), message_text(Message::memory_full));
+    EXPECT_EQ(message_area(m), message_text(Message::memory_full));
     EXPECT_EQ(total(), "616  ");
     EXPECT_EQ(row(3, 8), line("2", "2xxxxxxx", 8));
     EXPECT_EQ(row(4, 8), line("3←", "3xxxxxxx", 8));
@@ -420,15 +419,15 @@ TEST_F(Adding, TheTableHoldsSixtyThousandAndOneLines) {
     m.press(key::f6);  // the 60,001st entry
     m.type("new");
     m.press(key::enter);  // stored; the next line finds the table full
-    EXPECT_EQ(message_area(), message_text(Message::adding_line_limit));
+    EXPECT_EQ(message_area(m), message_text(Message::adding_line_limit));
     EXPECT_EQ(mode(), "EDIT    ");
     EXPECT_EQ(total(), "60001");
     EXPECT_EQ(row(2), line("1←", "new"));
     EXPECT_EQ(row(3), line("2", "1"));
     m.press(key::shift_f6);
-    EXPECT_EQ(message_area(), message_text(Message::adding_line_limit));
+    EXPECT_EQ(message_area(m), message_text(Message::adding_line_limit));
     m.press(key::f7);
-    EXPECT_EQ(message_area(), message_text(Message::adding_line_limit));
+    EXPECT_EQ(message_area(m), message_text(Message::adding_line_limit));
     EXPECT_TRUE(saved() == "new\r\n" + text);
 }
 

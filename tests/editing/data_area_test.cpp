@@ -102,11 +102,10 @@ protected:
             ASSERT_EQ(editor.store.store_new_line({bytes, line.size()}, 0), StoreFailure::none);
         }
         editor.store.set_total_lines(static_cast<std::uint16_t>(lines.size()));
-        editor.file.file_open_marker = file_open_column;
+        editor.file.file_open = true;
         set_text_layout(editor);
         fetch_current_line(editor);
         show_data_area(editor);
-        editor.file.pending_action = PendingAction::enter;
     }
     void TearDown() override {
         if (loop.joinable()) {
@@ -120,7 +119,6 @@ protected:
     // for more; true when the loop has returned instead (Esc, an emptied text, a closed file).
     bool keys(std::initializer_list<KeyWord> more) {
         if (!loop.joinable()) {
-            editor.file.pending_action = PendingAction::enter;
             loop = std::thread([this] {
                 try {
                     edit_data_area(editor);
@@ -156,7 +154,6 @@ protected:
     // The text of a data row, from the first text column to the end of the row.
     std::string text_row(int row) { return machine.text(row, editor.window.first_text_column, 20); }
     int column_shown() { return editor.window.cursor_column + editor.window.horizontal_offset; }
-    std::string message_area() { return machine.text(message_row, 20, 40); }
     std::string message_text(Message message) {
         test::HeadlessMachine other;
         Editor shown{other.machine()};
@@ -243,12 +240,12 @@ TEST_F(EditingDataArea, InsertIntoAFullLineIsRefusedWithTheAlarm) {
     const int alarms = machine.alarms();
     type("x");
     EXPECT_EQ(machine.alarms(), alarms + 1);
-    EXPECT_EQ(message_area(), message_text(Message::line_full));
+    EXPECT_EQ(message_area(machine), message_text(Message::line_full));
     EXPECT_EQ(column_shown(), 1);
     EXPECT_FALSE(editor.flags.has(Flag::LINE_CHANGED));
     editor.console.insert_mode = false;
     type("x");
-    EXPECT_EQ(message_area(), std::string(40, ' '));
+    EXPECT_EQ(message_area(machine), std::string(40, ' '));
     keys({key::esc});
     EXPECT_EQ(stored(1), "x" + std::string(1023, 'a'));
 }
@@ -262,7 +259,7 @@ TEST_F(EditingDataArea, TypingOnTheLastColumnStoresAndStays) {
     const int alarms = machine.alarms();
     type("z");
     EXPECT_EQ(column_shown(), 1024);
-    EXPECT_EQ(message_area(), message_text(Message::right_limit));
+    EXPECT_EQ(message_area(machine), message_text(Message::right_limit));
     EXPECT_EQ(machine.alarms(), alarms);
     keys({key::esc});
     EXPECT_EQ(stored(1), std::string(1023, ' ') + "z");
@@ -317,9 +314,9 @@ TEST_F(EditingDataArea, UnassignedKeyShowsItsMessageWithTheAlarm) {
     const int alarms = machine.alarms();
     keys({key::f11});
     EXPECT_EQ(machine.alarms(), alarms + 1);
-    EXPECT_EQ(message_area(), message_text(Message::unassigned_key));
+    EXPECT_EQ(message_area(machine), message_text(Message::unassigned_key));
     keys({key::left});
-    EXPECT_EQ(message_area(), std::string(40, ' '));
+    EXPECT_EQ(message_area(machine), std::string(40, ' '));
 }
 
 TEST_F(EditingDataArea, VerticalMovesKeepTheColumn) {
@@ -357,7 +354,7 @@ TEST_P(EditingMoves, EndsWhereExpected) {
     EXPECT_EQ(editor.window.horizontal_offset, c.offset);
     EXPECT_EQ(editor.window.cursor_row, 2 + c.current - c.top);
     EXPECT_EQ(machine.cursor(), (platform::CursorPosition{2 + c.current - c.top, 6 + c.column}));
-    EXPECT_EQ(message_area(), c.message ? message_text(*c.message) : std::string(40, ' '));
+    EXPECT_EQ(message_area(machine), c.message ? message_text(*c.message) : std::string(40, ' '));
     EXPECT_EQ(machine.alarms(), alarms) << "movement messages are silent";
     // The rows show the window: the top line's text on row 2, the current line's on its row.
     EXPECT_EQ(machine.text(2, 0, 6).substr(0, std::to_string(c.top).size()), std::to_string(c.top));
@@ -404,7 +401,7 @@ TEST_F(EditingDataArea, LeftOnColumnOneWithAnOffsetScrollsTheView) {
     EXPECT_EQ(editor.window.cursor_column, 1);
     keys({key::left, key::left, key::left, key::left, key::left});
     EXPECT_EQ(column_shown(), 1);
-    EXPECT_EQ(message_area(), std::string(40, ' '));
+    EXPECT_EQ(message_area(machine), std::string(40, ' '));
 }
 
 TEST_F(EditingDataArea, EndWithAnOffsetKeepsTheOffset) {
@@ -427,7 +424,7 @@ TEST_F(EditingDataArea, TabWalksWordsAndSkipsEmptyLines) {
     EXPECT_EQ(column_shown(), 1);
     keys({key::tab});  // the last line
     EXPECT_EQ(editor.window.current_line, 4);
-    EXPECT_EQ(message_area(), message_text(Message::end_of_data));
+    EXPECT_EQ(message_area(machine), message_text(Message::end_of_data));
 }
 
 TEST_F(EditingDataArea, ShiftTabGoesToWordStartsAndBackOverLines) {
@@ -441,7 +438,7 @@ TEST_F(EditingDataArea, ShiftTabGoesToWordStartsAndBackOverLines) {
     EXPECT_EQ(column_shown(), 7);
     keys({key::home, key::shift_tab});
     EXPECT_EQ(editor.window.current_line, 1);
-    EXPECT_EQ(message_area(), message_text(Message::top_of_data));
+    EXPECT_EQ(message_area(machine), message_text(Message::top_of_data));
 }
 
 TEST_F(EditingDataArea, WhileAddingTabAndShiftTabStepThroughTheTabStops) {
@@ -486,7 +483,7 @@ TEST_F(EditingDataArea, EscReturnsToTheCommandField) {
     EXPECT_TRUE(editor.flags.has(Flag::IN_DATA_AREA));
     EXPECT_EQ(machine.text(message_row, 0, 4), "EDIT");
     EXPECT_TRUE(keys({key::esc}));
-    EXPECT_EQ(editor.file.file_open_marker, file_open_column);
+    EXPECT_TRUE(editor.file.file_open);
 }
 
 }  // namespace

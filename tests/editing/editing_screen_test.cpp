@@ -23,7 +23,6 @@ protected:
         m.write_file("notes.txt", bytes);
         m.start("notes.txt");
     }
-    std::string message_area() const { return m.text(24, 20, 40); }
     static std::string message_text(Message message) {
         test::HeadlessMachine other;
         Editor shown{other.machine()};
@@ -54,7 +53,7 @@ TEST_F(EditingScreen, TypedTextIsSavedByF8) {
     EXPECT_NE(m.attr(0, 11), m.attr(0, 0)) << "the name shows the text as changed";
     m.press(key::f8);
     EXPECT_EQ(m.file("notes.txt"), "Xbc\r\ndef\r\n");
-    EXPECT_EQ(message_area(), message_text(Message::saved));
+    EXPECT_EQ(message_area(m), message_text(Message::saved));
     EXPECT_EQ(m.attr(0, 11), m.attr(0, 0)) << "saved: the name in the highlight colour again";
     EXPECT_EQ(m.text(24, 0, 8), "EDIT    ");
 }
@@ -68,7 +67,7 @@ TEST_F(EditingScreen, AFailedSaveKeepsTheTextUnsavedAndF8DoesNotClose) {
     m.type("Z");
     const int alarms = m.alarms();
     m.press(key::f8);
-    EXPECT_EQ(message_area(), message_text(Message::save_failure));
+    EXPECT_EQ(message_area(m), message_text(Message::save_failure));
     EXPECT_EQ(m.alarms(), alarms + 1);
     EXPECT_EQ(m.file("notes.txt"), "abc\r\n");
     EXPECT_NE(m.attr(0, 11), m.attr(0, 0)) << "still unsaved";
@@ -76,7 +75,7 @@ TEST_F(EditingScreen, AFailedSaveKeepsTheTextUnsavedAndF8DoesNotClose) {
     EXPECT_EQ(m.cursor().row, 2);
     faulty.fail_commit = false;
     m.press(key::f8);
-    EXPECT_EQ(message_area(), message_text(Message::saved));
+    EXPECT_EQ(message_area(m), message_text(Message::saved));
     EXPECT_EQ(m.file("notes.txt"), "Zbc\r\n");
     m.press(key::f8);
     m.press(key::esc);  // end the program while the file service still exists
@@ -86,11 +85,11 @@ TEST_F(EditingScreen, AFailedSaveKeepsTheTextUnsavedAndF8DoesNotClose) {
 TEST_F(EditingScreen, F8ThreeTimesSavesClosesAndEnds) {
     open("abc\r\n");
     m.press(key::f8);
-    EXPECT_EQ(message_area(), message_text(Message::no_changes));
+    EXPECT_EQ(message_area(m), message_text(Message::no_changes));
     m.press(key::f8);
     EXPECT_FALSE(m.ended());
     EXPECT_EQ(m.cursor(), (platform::CursorPosition{1, 0})) << "the file prompt";
-    EXPECT_EQ(message_area(), blank(40)) << "closing with F8 leaves no message";
+    EXPECT_EQ(message_area(m), blank(40)) << "closing with F8 leaves no message";
     m.press(key::f8);
     EXPECT_TRUE(m.ended());
     EXPECT_EQ(m.exit_code(), 0);
@@ -120,14 +119,14 @@ TEST_F(EditingScreen, OnlyKeysThatSkipTheAcknowledgeStepKeepF8Armed) {
     m.press(key::f8);
     EXPECT_EQ(m.cursor().row, 1);
     EXPECT_EQ(m.cursor().column, 9) << "F8, Left, F8 does not close";
-    EXPECT_EQ(message_area(), message_text(Message::no_changes));
+    EXPECT_EQ(message_area(m), message_text(Message::no_changes));
 }
 
 TEST_F(EditingScreen, ShiftF8ClosesAnUnchangedTextAtOnce) {
     open("abc\r\n");
     m.press(key::shift_f8);
     EXPECT_EQ(m.cursor(), (platform::CursorPosition{1, 0}));
-    EXPECT_EQ(message_area(), message_text(Message::ended_unchanged));
+    EXPECT_EQ(message_area(m), message_text(Message::ended_unchanged));
 }
 
 TEST_F(EditingScreen, ShiftF8WarnsAndShiftF10DropsTheChanges) {
@@ -136,12 +135,12 @@ TEST_F(EditingScreen, ShiftF8WarnsAndShiftF10DropsTheChanges) {
     m.type("Q");
     const int alarms = m.alarms();
     m.press(key::shift_f8);
-    EXPECT_EQ(message_area(), message_text(Message::unsaved_changes));
+    EXPECT_EQ(message_area(m), message_text(Message::unsaved_changes));
     EXPECT_EQ(m.alarms(), alarms);
     EXPECT_EQ(m.cursor().row, 2) << "still editing";
     m.press(key::shift_f10);
     EXPECT_EQ(m.cursor(), (platform::CursorPosition{1, 0}));
-    EXPECT_EQ(message_area(), message_text(Message::changes_dropped));
+    EXPECT_EQ(message_area(m), message_text(Message::changes_dropped));
     EXPECT_EQ(m.file("notes.txt"), "abc\r\n");
 }
 
@@ -149,14 +148,14 @@ TEST_F(EditingScreen, ShiftF10WithoutTheWarningIsNotAvailable) {
     open("abc\r\n");
     const int alarms = m.alarms();
     m.press(key::shift_f10);
-    EXPECT_EQ(message_area(), message_text(Message::not_available));
+    EXPECT_EQ(message_area(m), message_text(Message::not_available));
     EXPECT_EQ(m.alarms(), alarms + 1);
     m.press(key::enter);
     m.type("Q");
     m.press(key::shift_f8);
     m.press(key::left);  // any acknowledged key disarms the confirmation
     m.press(key::shift_f10);
-    EXPECT_EQ(message_area(), message_text(Message::not_available));
+    EXPECT_EQ(message_area(m), message_text(Message::not_available));
     EXPECT_EQ(m.cursor().row, 2);
 }
 
@@ -267,7 +266,7 @@ TEST_F(EditingScreen, TheFieldRefusesToTypePastPosition70) {
     m.press(key::ctrl_right);
     m.type("z");
     EXPECT_EQ(m.text(1, 79, 1), "z");
-    EXPECT_EQ(message_area(), message_text(Message::right_limit));
+    EXPECT_EQ(message_area(m), message_text(Message::right_limit));
     EXPECT_EQ(m.cursor(), (platform::CursorPosition{1, 79}));
 }
 
@@ -277,7 +276,7 @@ TEST_F(EditingScreen, LineKeysAreRefusedWhileTheFieldHoldsText) {
     for (auto k : {key::f4, key::f5, key::shift_f4, key::f6, key::shift_f6, key::f7, key::shift_f7}) {
         const int alarms = m.alarms();
         m.press(k);
-        EXPECT_EQ(message_area(), message_text(Message::wrong_context)) << k;
+        EXPECT_EQ(message_area(m), message_text(Message::wrong_context)) << k;
         EXPECT_EQ(m.alarms(), alarms + 1);
     }
 }
@@ -299,7 +298,7 @@ TEST_F(EditingScreen, EnterOnAnEmptyTextShowsTheEndOfDataMessage) {
     open("");
     m.press(key::enter);
     EXPECT_EQ(m.cursor(), (platform::CursorPosition{1, 9}));
-    EXPECT_EQ(message_area(), message_text(Message::end_of_data));
+    EXPECT_EQ(message_area(m), message_text(Message::end_of_data));
 }
 
 TEST_F(EditingScreen, AnUnassignedKeyBeepsOnlyWhileAFileIsOpen) {
@@ -307,12 +306,12 @@ TEST_F(EditingScreen, AnUnassignedKeyBeepsOnlyWhileAFileIsOpen) {
     const int alarms = m.alarms();
     m.press(key::f12);
     EXPECT_EQ(m.alarms(), alarms + 1);
-    EXPECT_EQ(message_area(), message_text(Message::unassigned_key));
+    EXPECT_EQ(message_area(m), message_text(Message::unassigned_key));
     m.press(key::enter);
-    EXPECT_EQ(message_area(), blank(40));
+    EXPECT_EQ(message_area(m), blank(40));
     m.press(platform::KeyWord{0x00E0});  // Alt with keypad 224: no character, no function
     EXPECT_EQ(m.alarms(), alarms + 2);
-    EXPECT_EQ(message_area(), message_text(Message::unassigned_key));
+    EXPECT_EQ(message_area(m), message_text(Message::unassigned_key));
 }
 
 TEST_F(EditingScreen, CtrlBackspaceIsTypedAsACharacter) {

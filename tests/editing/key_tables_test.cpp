@@ -101,5 +101,14 @@ TEST(EditingKeyTable, OnlyActionsFromRestoreOnAcknowledgeFirst) {
     EXPECT_TRUE(runs_acknowledge_first(0x26));
 }
 
+TEST(EditingKeyTable, EveryActionKeyHasItsHandlerAndEveryOtherKeyItsHandBackCode) {
+    for (const KeyBinding& binding : key_bindings) {
+        SCOPED_TRACE(int(binding.scan));
+        EXPECT_EQ(binding.action.has_value(), binding.run != nullptr);
+        EXPECT_NE(binding.action.has_value(), binding.hand_back.has_value());
+        EXPECT_EQ(binding_of(binding.scan), &binding);
+    }
+}
+
 }  // namespace
 }  // namespace talvek::editing

@@ -27,7 +27,6 @@ protected:
     test::HeadlessMachine& machine() { return m_small ? *m_small : m; }
     // The text columns of data row r (line r - 1 while the window starts at line 1).
     std::string text_row(int r, int length = 20) const { return m.text(r, 7, length); }
-    std::string message_area() const { return m.text(24, 20, 40); }
     static std::string message_text(Message message) {
         test::HeadlessMachine other;
         Editor shown{other.machine()};
@@ -132,9 +131,9 @@ TEST_F(Paste, APasteThatWouldMakeALineTooLongChangesNothing) {
     const std::string before = m.screen();
     const auto rows_above_messages = [&](const std::string& screen) { return screen.substr(0, screen.rfind('\n', screen.size() - 2)); };
     m.paste("12345");
-    EXPECT_EQ(message_area(), message_text(Message::line_full));
+    EXPECT_EQ(message_area(m), message_text(Message::line_full));
     m.paste("1\n2\n12345678");  // the last line with the 1,017 characters after the cursor
-    EXPECT_EQ(message_area(), message_text(Message::too_long));
+    EXPECT_EQ(message_area(m), message_text(Message::too_long));
     EXPECT_EQ(rows_above_messages(m.screen()), rows_above_messages(before));
     EXPECT_EQ(m.cursor(), (platform::CursorPosition{2, 10}));
     EXPECT_EQ(m.text(0, 75, 5), "2    ");

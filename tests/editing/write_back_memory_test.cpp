@@ -50,7 +50,6 @@ protected:
     test::HeadlessMachine m;
 
     std::string row(int r) const { return m.text(r, 7, 12); }
-    std::string message_area() const { return m.text(24, 20, 40); }
     static std::string message_text(Message message) {
         test::HeadlessMachine other;
         Editor shown{other.machine()};
@@ -64,7 +63,7 @@ TEST_F(WriteBackWithFullMemory, TheLeftRowShowsTheStoredTextAfterAFailedWriteBac
     grow_first_line();
     ASSERT_NE(row(2), before) << "the typed text shows while on the line";
     m.press(key::down);
-    EXPECT_EQ(message_area(), message_text(Message::memory_full));
+    EXPECT_EQ(message_area(m), message_text(Message::memory_full));
     EXPECT_EQ(row(2), before) << "the row left shows what the store holds";
     m.press(key::up);
     EXPECT_EQ(row(2), before);
@@ -73,20 +72,20 @@ TEST_F(WriteBackWithFullMemory, TheLeftRowShowsTheStoredTextAfterAFailedWriteBac
 TEST_F(WriteBackWithFullMemory, F8AfterAFailedWriteBackReportsMemoryFullAndDoesNotClose) {
     grow_first_line();
     m.press(key::f8);
-    EXPECT_EQ(message_area(), message_text(Message::memory_full)) << "not reported as saved";
+    EXPECT_EQ(message_area(m), message_text(Message::memory_full)) << "not reported as saved";
     EXPECT_TRUE(m.file("notes.txt") == text) << "the rest is saved from the intact store";
     EXPECT_NE(m.attr(0, 11), m.attr(0, 0)) << "the name still shows unsaved changes";
     // The line now shows the stored text, so F8 again saves it as it is and only then arms the close.
     EXPECT_EQ(m.text(2, 7, 4), "1xxx");
     m.press(key::f8);
     EXPECT_FALSE(m.ended());
-    EXPECT_EQ(message_area(), message_text(Message::saved));
+    EXPECT_EQ(message_area(m), message_text(Message::saved));
 }
 
 TEST_F(WriteBackWithFullMemory, F8AfterAnEditThatFitsStillSavesAndArmsTheClose) {
     m.type("EDIT");
     m.press(key::f8);
-    EXPECT_EQ(message_area(), message_text(Message::saved));
+    EXPECT_EQ(message_area(m), message_text(Message::saved));
     EXPECT_EQ(m.file("notes.txt").substr(0, 6), "EDITxx");
 }
 

@@ -52,7 +52,6 @@ void make_directory(HeadlessMachine& machine, const std::string& name) {
 
 // The box from its left bar to its right bar (columns 1 to 56).
 std::string box_row(const HeadlessMachine& machine, int row) { return machine.text(row, 1, 56); }
-std::string message_area(const HeadlessMachine& machine) { return machine.text(24, 20, 40); }
 std::string field(const HeadlessMachine& machine, int length = 30) { return machine.text(1, 0, length); }
 
 std::string centred(std::string_view text) {

@@ -42,7 +42,6 @@ std::string numbered_lines(int count) {
     return text;
 }
 
-std::string message_area(const HeadlessMachine& machine) { return machine.text(24, 20, 40); }
 std::string centred(std::string_view text) {
     const std::size_t column = (80 - text.size()) / 2;
     return std::string(column - 20, ' ') + std::string(text) + std::string(60 - column - text.size(), ' ');

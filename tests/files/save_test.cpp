@@ -32,7 +32,7 @@ protected:
         // What start-up does: shrink the program's block, then give the rest to the store.
         headless.memory().resize_program(headless.memory().program_image() + 0x11);
         editor.store.set_memory_available(73264);
-        editor.file.file_open_marker = file_open_column;
+        editor.file.file_open = true;
         // The text is set straight into the store, without a file as read: it is written in the
         // form of new files, here the DOS one.
         editor.settings.dos_new_files = 1;

@@ -76,7 +76,6 @@ protected:
         choose('3');
         m.press(key::down, downs);
     }
-    std::string message_area() const { return m.text(24, 20, 40); }
     std::vector<std::uint8_t> file_bytes() const {
         return read_settings_file(m);
     }
@@ -110,12 +109,12 @@ TEST_F(Settings, TheMenuWithoutASettingsFileShowsNoneAndRefusesChoicesTwoAndThre
     for (const char choice : {'2', '3'}) {
         const int alarms = m.alarms();
         choose(choice);
-        EXPECT_EQ(message_area(), padded(" Define a profile first (choice 1)", 40)) << choice;
+        EXPECT_EQ(message_area(m), padded(" Define a profile first (choice 1)", 40)) << choice;
         EXPECT_EQ(m.alarms(), alarms + 1);
         EXPECT_EQ(m.row(4), padded("                      1  Define a new profile"));
     }
     m.press(key::typed('x'));  // the next key blanks the message, then is refused itself
-    EXPECT_EQ(message_area(), padded("           Not a choice here", 40));
+    EXPECT_EQ(message_area(m), padded("           Not a choice here", 40));
     EXPECT_FALSE(std::filesystem::exists(m.settings_path()));
 }
 
@@ -153,11 +152,11 @@ TEST_F(Settings, NameEntryTakesLettersAndDigitsOnly) {
     m.press(key::backspace);  // at the first column nothing happens
     EXPECT_EQ(m.cursor(), (platform::CursorPosition{12, 34}));
     m.type("a-");
-    EXPECT_EQ(message_area(), padded("     Only letters and digits in a name", 40));
+    EXPECT_EQ(message_area(m), padded("     Only letters and digits in a name", 40));
     m.type("b");
-    EXPECT_EQ(message_area(), padded("", 40));
+    EXPECT_EQ(message_area(m), padded("", 40));
     m.press(key::f2);
-    EXPECT_EQ(message_area(), padded("     Only letters and digits in a name", 40));
+    EXPECT_EQ(message_area(m), padded("     Only letters and digits in a name", 40));
     m.press(key::backspace);
     EXPECT_EQ(m.text(12, 34, 10), "A         ");
     EXPECT_EQ(m.cursor(), (platform::CursorPosition{12, 35}));
@@ -183,7 +182,7 @@ TEST_F(Settings, ADefinedNameCannotBeDefinedAgainAndAnUnknownOneCannotBeChosen) 
     choose('1');
     m.type("work");
     m.press(key::enter);
-    EXPECT_EQ(message_area(), padded(" Profile \"WORK\" already defined", 40));
+    EXPECT_EQ(message_area(m), padded(" Profile \"WORK\" already defined", 40));
     EXPECT_EQ(m.text(12, 34, 10), "          ");  // typing again from an empty field
     EXPECT_EQ(m.cursor(), (platform::CursorPosition{12, 34}));
     m.press(key::esc);
@@ -191,7 +190,7 @@ TEST_F(Settings, ADefinedNameCannotBeDefinedAgainAndAnUnknownOneCannotBeChosen) 
     choose('2');
     m.type("other");
     m.press(key::enter);
-    EXPECT_EQ(message_area(), padded(" Profile \"OTHER\" is not defined", 40));
+    EXPECT_EQ(message_area(m), padded(" Profile \"OTHER\" is not defined", 40));
     EXPECT_EQ(m.text(12, 34, 10), "          ");
     EXPECT_EQ(file_bytes().at(1), 1);
 }
@@ -240,7 +239,7 @@ TEST_F(SettingsWithoutCurrentProfile, DefinedProfilesCanBeChosen) {
     open();
     m.press(key::shift_f3);
     choose('3');
-    EXPECT_EQ(message_area(), padded(" Define a profile first (choice 1)", 40));
+    EXPECT_EQ(message_area(m), padded(" Define a profile first (choice 1)", 40));
     choose('2');
     m.type("work");
     m.press(key::enter);
@@ -262,7 +261,7 @@ TEST_F(SettingsWithFullTable, AThirtyFirstProfileIsRefused) {
     open();
     m.press(key::shift_f3);
     define("NEW");
-    EXPECT_EQ(message_area(), padded("        All 30 profiles are in use", 40));
+    EXPECT_EQ(message_area(m), padded("        All 30 profiles are in use", 40));
     m.press(key::esc);
     EXPECT_EQ(m.row(1), padded("                        Current profile: P30"));
     EXPECT_EQ(file_bytes().at(1), 30);
@@ -311,9 +310,9 @@ TEST_F(Settings, TheSettingsScreenShowsTheValuesOfTheProfile) {
     m.press(key::down);
     EXPECT_EQ(m.character(3, 3), 0x10);
     m.press(key::typed('x'));
-    EXPECT_EQ(message_area(), padded("           Not a choice here", 40));
+    EXPECT_EQ(message_area(m), padded("           Not a choice here", 40));
     m.press(key::down);
-    EXPECT_EQ(message_area(), padded("", 40));
+    EXPECT_EQ(message_area(m), padded("", 40));
     EXPECT_EQ(m.character(4, 3), 0x10);
 }
 

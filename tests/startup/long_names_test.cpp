@@ -17,7 +17,6 @@ namespace fs = std::filesystem;
 namespace key = test::key;
 using host::alias_of;
 
-std::string message_area(const test::HeadlessMachine& machine) { return machine.text(24, 20, 40); }
 bool shows(const test::HeadlessMachine& machine, std::string_view message) {
     return message_area(machine).find(message) != std::string::npos;
 }

@@ -17,7 +17,6 @@ class NextFile : public ::testing::Test {
 protected:
     test::HeadlessMachine m;
 
-    std::string message_area() const { return m.text(24, 20, 40); }
     static std::string message_text(Message message) {
         test::HeadlessMachine other;
         Editor shown{other.machine()};
@@ -33,7 +32,7 @@ protected:
         m.type("Q");
         m.press(key::shift_f8);
         m.press(key::shift_f10);
-        ASSERT_EQ(message_area(), message_text(Message::changes_dropped));
+        ASSERT_EQ(message_area(m), message_text(Message::changes_dropped));
         m.type("second.txt");
         m.press(key::enter);
     }
@@ -42,14 +41,14 @@ protected:
 TEST_F(NextFile, ShiftF8ClosesAnUntouchedSecondFileAtOnce) {
     drop_changes_of_a_first_file();
     m.press(key::shift_f8);
-    EXPECT_EQ(message_area(), message_text(Message::ended_unchanged));
+    EXPECT_EQ(message_area(m), message_text(Message::ended_unchanged));
     EXPECT_EQ(m.cursor(), (platform::CursorPosition{1, 0})) << "back at the file prompt";
 }
 
 TEST_F(NextFile, F8OnAnUntouchedSecondFileReportsNoChangesAndWritesNothing) {
     drop_changes_of_a_first_file();
     m.press(key::f8);
-    EXPECT_EQ(message_area(), message_text(Message::no_changes));
+    EXPECT_EQ(message_area(m), message_text(Message::no_changes));
     EXPECT_EQ(m.file("second.txt"), "def\r\n");
 }
 

@@ -14,7 +14,6 @@ std::string centred(std::string_view text) {
     return std::string(column - 20, ' ') + std::string(text) + std::string(60 - column - text.size(), ' ');
 }
 
-std::string message_area(const HeadlessMachine& machine) { return machine.text(24, 20, 40); }
 
 TEST(OpenAtStartUp, NewNameStartsANewFile) {
     HeadlessMachine machine;

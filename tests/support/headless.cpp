@@ -9,6 +9,7 @@
 
 #include "host/host_files.hpp"
 #include "host/host_settings.hpp"
+#include "platform/key_buffer.hpp"
 #include "startup/run.hpp"
 #include "terminal/cp437.hpp"
 
@@ -21,12 +22,11 @@ struct MachineStopped {};
 struct Shared {
     std::mutex mutex;
     std::condition_variable changed;
-    std::deque<platform::InputEvent> keys;
+    platform::KeyBuffer keys;  // what the test typed, pasted and clicked
     bool mouse_on = true;  // what the editor last asked of the mouse
     bool waiting = false;   // the editor waits for a key and the queue is empty
     bool finished = false;  // the program has ended
     bool stopping = false;
-    bool input_ended = false;  // as a hang-up or a signal to end: no more keys will come
 };
 
 class QueueKeyboard final : public platform::Keyboard {
@@ -35,10 +35,7 @@ public:
 
     std::optional<platform::KeyWord> key_status(platform::KeyService service) override {
         std::lock_guard lock(shared_.mutex);
-        drop_unknown(service);
-        for (const auto& event : shared_.keys)
-            if (const auto* key = std::get_if<platform::KeyWord>(&event)) return convert(*key, service);
-        return std::nullopt;
+        return shared_.keys.key_status(service);
     }
 
     platform::KeyWord read_key(platform::KeyService service) override {
@@ -51,26 +48,18 @@ public:
     platform::InputEvent read_input(platform::KeyService service) override {
         std::unique_lock lock(shared_.mutex);
         for (;;) {
-            if (shared_.input_ended) throw platform::InputEnded{};
-            drop_unknown(service);
-            if (!shared_.keys.empty()) break;
+            if (auto event = shared_.keys.take_input(service)) return std::move(*event);
             if (shared_.stopping) throw MachineStopped{};
             shared_.waiting = true;
             shared_.changed.notify_all();
-            shared_.changed.wait(lock, [&] { return !shared_.keys.empty() || shared_.stopping || shared_.input_ended; });
+            shared_.changed.wait(lock, [&] { return !shared_.keys.empty() || shared_.stopping || shared_.keys.input_ended(); });
             shared_.waiting = false;
         }
-        platform::InputEvent event = std::move(shared_.keys.front());
-        shared_.keys.pop_front();
-        if (const auto* key = std::get_if<platform::KeyWord>(&event)) return convert(*key, service);
-        return event;
     }
 
     bool store_keystroke(platform::KeyWord key) override {
         std::lock_guard lock(shared_.mutex);
-        if (shared_.keys.size() >= 15) return false;
-        shared_.keys.push_back(key);
-        return true;
+        return shared_.keys.store_keystroke(key);
     }
 
     void set_typematic(std::uint8_t delay, std::uint8_t rate) override {
@@ -89,24 +78,6 @@ public:
     bool restored = false;
 
 private:
-    // The standard services know nothing of F11, F12 and the grey keys' E0h character.
-    void drop_unknown(platform::KeyService service) {
-        if (service == platform::KeyService::enhanced) return;
-        while (!shared_.keys.empty()) {
-            const auto* key = std::get_if<platform::KeyWord>(&shared_.keys.front());
-            if (key == nullptr) break;
-            const auto scan = platform::key_scan(*key);
-            if (scan != 0x85 && scan != 0x86 && scan != 0xE0) break;
-            shared_.keys.pop_front();
-        }
-    }
-    static platform::KeyWord convert(platform::KeyWord key, platform::KeyService service) {
-        if (service == platform::KeyService::standard && platform::key_char(key) == 0xE0) {
-            return platform::key_word(platform::key_scan(key), 0);
-        }
-        return key;
-    }
-
     Shared& shared_;
 };
 
@@ -304,13 +275,13 @@ void HeadlessMachine::launch(std::string tail) {
 
 void HeadlessMachine::queue(platform::KeyWord key) {
     std::lock_guard lock(parts_->shared.mutex);
-    parts_->shared.keys.push_back(key);
+    parts_->shared.keys.feed(key);
 }
 
 void HeadlessMachine::paste(std::string_view text) {
     {
         std::lock_guard lock(parts_->shared.mutex);
-        parts_->shared.keys.push_back(platform::PastedText{std::vector<std::uint8_t>(text.begin(), text.end())});
+        parts_->shared.keys.feed(platform::PastedText{std::vector<std::uint8_t>(text.begin(), text.end())});
     }
     run();
 }
@@ -318,8 +289,7 @@ void HeadlessMachine::paste(std::string_view text) {
 void HeadlessMachine::end_input() {
     {
         std::lock_guard lock(parts_->shared.mutex);
-        parts_->shared.input_ended = true;
-        parts_->shared.keys.clear();
+        parts_->shared.keys.end_input();
     }
     run();
 }
@@ -327,7 +297,7 @@ void HeadlessMachine::end_input() {
 void HeadlessMachine::mouse(platform::MouseEvent event) {
     {
         std::lock_guard lock(parts_->shared.mutex);
-        if (parts_->shared.mouse_on) parts_->shared.keys.push_back(event);
+        if (parts_->shared.mouse_on) parts_->shared.keys.feed(event);
     }
     run();
 }
@@ -365,7 +335,7 @@ void HeadlessMachine::wait_until_idle() {
     std::unique_lock lock(parts_->shared.mutex);
     const bool done = parts_->shared.changed.wait_for(lock, std::chrono::seconds(60), [&] {
         return parts_->shared.finished ||
-               (parts_->shared.waiting && parts_->shared.keys.empty() && !parts_->shared.input_ended);
+               (parts_->shared.waiting && parts_->shared.keys.empty() && !parts_->shared.keys.input_ended());
     });
     if (!done) {
         std::fprintf(stderr, "headless machine: the editor neither ended nor asked for a key\n");
@@ -428,5 +398,7 @@ void HeadlessMachine::fail_printer_after(int port, std::size_t bytes) {
     p.fail_after = bytes;
     p.accepted = 0;
 }
+
+std::string message_area(const HeadlessMachine& machine) { return machine.text(24, 20, 40); }
 
 }  // namespace talvek::test

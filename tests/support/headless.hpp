@@ -132,4 +132,7 @@ private:
     int exit_code_ = -1;
 };
 
+// The message area: columns 20 to 59 of row 24, where every message stands.
+std::string message_area(const HeadlessMachine& machine);
+
 }  // namespace talvek::test

@@ -38,7 +38,6 @@ protected:
         m.start("notes.txt");
     }
     bool menu_shown() const { return m.text(1, 31, 16) == "TALVEK HELP MENU"; }
-    std::string message_area() const { return m.text(24, 20, 40); }
     static std::string message_text(Message message) {
         test::HeadlessMachine other;
         Editor shown{other.machine()};
@@ -204,20 +203,20 @@ TEST_F(Help, LeavingPutsBackTheEditorScreenTheCursorAndItsInsertShape) {
 TEST_F(Help, AMessageShownBeforeHelpIsStillThereAndTheNextKeyBlanksIt) {
     open();
     m.press(key::f11);  // the unassigned-key message
-    const std::string message = message_area();
+    const std::string message = message_area(m);
     ASSERT_EQ(message, message_text(Message::unassigned_key));
     const Seen before = seen(m);
     m.press(key::f1);
     m.press(key::f1);
     expect_same(before, seen(m));
     m.press(key::left);  // acknowledges the message, as it would have without help
-    EXPECT_EQ(message_area(), padded("", 40));
+    EXPECT_EQ(message_area(m), padded("", 40));
 }
 
 TEST_F(Help, AnEndConfirmationArmedBeforeHelpStillCloses) {
     open();
     m.press(key::f8);  // nothing to save: the next F8 closes
-    ASSERT_EQ(message_area(), message_text(Message::no_changes));
+    ASSERT_EQ(message_area(m), message_text(Message::no_changes));
     m.press(key::f1);
     m.press(key::f5);
     m.press(key::f6);
