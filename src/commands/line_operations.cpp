@@ -8,10 +8,10 @@
 #include "console/command_row.hpp"
 #include "console/current_line.hpp"
 #include "console/display.hpp"
+#include "console/frame.hpp"
 #include "editing/movement.hpp"
 #include "editor/editor.hpp"
 #include "files/load.hpp"
-#include "startup/startup.hpp"
 
 namespace talvek {
 namespace {

@@ -1,5 +1,9 @@
 #include "console/frame.hpp"
 
+#include "console/console.hpp"
+#include "console/display.hpp"
+#include "console/status_row.hpp"
+
 namespace talvek {
 namespace {
 
@@ -30,6 +34,15 @@ std::span<const std::uint8_t> frame_from_title_row() {
     constexpr std::size_t row_0_record = 2 * 5;  // after the records of rows 1 and 24
     static_assert(frame_template[row_0_record] == 0 && frame_template[row_0_record + 5] == 2);
     return std::span<const std::uint8_t>(frame_template).subspan(row_0_record);
+}
+
+void draw_frame(Editor& editor) {
+    render_template(editor, frame_template);
+    set_border_colour(editor);
+    set_keyboard_rate(editor);
+    set_mouse_reporting(editor);
+    set_text_layout(editor);
+    show_insert_indicator(editor);
 }
 
 }  // namespace talvek

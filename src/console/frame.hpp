@@ -23,4 +23,9 @@ std::span<const std::uint8_t> frame_from_title_row();
 std::span<const std::uint8_t> title_record();
 std::span<const std::uint8_t> prompt_panel();
 
+struct Editor;
+// The frame, the border colour, the keyboard rate, the mouse and the text layout, with "INS"
+// again in insert mode (the frame blanks row 24).
+void draw_frame(Editor& editor);
+
 }  // namespace talvek

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/console.hpp"
 #include "editor/editor.hpp"
 
 namespace talvek {
@@ -16,6 +17,12 @@ void draw_status_field(Editor& editor, StatusField field, std::string_view text)
 void clear_status_field(Editor& editor, StatusField field) {
     for (int i = 0; i < field.width; ++i)
         editor.machine.video.put(message_row, field.column + i, ' ', editor.settings.highlight_colour);
+}
+
+void show_insert_indicator(Editor& editor) {
+    if (!editor.console.insert_mode) return;
+    draw_status_field(editor, status_row::insert, "INS");
+    insert_cursor_shape(editor);
 }
 
 }  // namespace talvek

@@ -29,4 +29,7 @@ void draw_status_field(Editor& editor, StatusField field, std::string_view text)
 // Blanks every cell of the field.
 void clear_status_field(Editor& editor, StatusField field);
 
+// "INS" and the block cursor while insert mode is on.
+void show_insert_indicator(Editor& editor);
+
 }  // namespace talvek

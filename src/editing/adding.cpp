@@ -155,6 +155,28 @@ NewLineStore store_new_line_back(Editor& editor) {
     return NewLineStore::stored;
 }
 
+bool store_current_line(Editor& editor) {
+    // While lines are added the current line is a new line without stored text.
+    if (editor.flags.has(Flag::ADDING)) return store_new_line_back(editor) != NewLineStore::failed;
+    if (!editor.flags.has(Flag::LINE_CHANGED)) return true;
+    const std::uint16_t line = editor.window.current_line;
+    if (line > editor.file.stop_line) editor.file.stop_line = line;
+    const auto text = std::span<const std::uint8_t>(editor.working.chars.data(),
+                                                    static_cast<std::size_t>(editor.working.text_end));
+    const bool stored = editor.store.replace_line(line, text) == StoreFailure::none;
+    if (stored) {
+        mark_text_changed(editor);
+    } else {
+        // The stored line keeps its old text: the typed text is dropped from the working copy
+        // too, so that the row (left now or later) never shows text the store does not hold.
+        fetch_current_line(editor);
+        show_data_area(editor);
+        show_message(editor, Message::memory_full);
+    }
+    editor.flags.clear(Flag::LINE_CHANGED);
+    return stored;
+}
+
 void end_adding(Editor& editor) {
     editor.flags.clear(Flag::ADDING);
     show_line(editor);

@@ -26,6 +26,12 @@ enum class NewLineStore : std::uint8_t {
 // The write-back of the new line (what storing the current line means while ADDING is set).
 NewLineStore store_new_line_back(Editor& editor);
 
+// Stores the current line back into the line store before it is left: a changed working copy
+// replaces the line's text, a new line being added is stored (or dropped) as above. Always
+// leaves LINE_CHANGED clear. False when the store had no room: the working copy and the screen
+// then show the stored text.
+bool store_current_line(Editor& editor);
+
 // Ends adding: the current line is fetched and shown again.
 void end_adding(Editor& editor);
 

@@ -14,6 +14,7 @@
 #include "editing/line_editing.hpp"
 #include "editing/line_text.hpp"
 #include "editing/movement.hpp"
+#include "editing/tab_keys.hpp"
 #include "editor/command_field.hpp"
 #include "editor/editor.hpp"
 #include "platform/scan_codes.hpp"

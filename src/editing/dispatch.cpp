@@ -344,12 +344,6 @@ DispatchResult hand_back(HandBack code, KeyWord key) { return {DispatchKind::han
 
 }  // namespace
 
-void show_insert_indicator(Editor& editor) {
-    if (!editor.console.insert_mode) return;
-    draw_status_field(editor, status_row::insert, "INS");
-    insert_cursor_shape(editor);
-}
-
 void acknowledge_key(Editor& editor) {
     if (editor.flags.has(Flag::MESSAGE_SHOWN)) clear_message(editor);
     if (editor.flags.has(Flag::FIND_HIGHLIGHT)) {

@@ -30,7 +30,5 @@ DispatchResult dispatch_key(Editor& editor);
 // The step most keys run first: blanks a message, removes a found-text highlight and its "F10"
 // hint, disarms the end confirmation.
 void acknowledge_key(Editor& editor);
-// "INS" on the message row and the block cursor while insert mode is on (the frame blanks them).
-void show_insert_indicator(Editor& editor);
 
 }  // namespace talvek

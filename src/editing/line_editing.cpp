@@ -5,7 +5,6 @@
 #include "console/current_line.hpp"
 #include "console/display.hpp"
 #include "console/messages.hpp"
-#include "editing/adding.hpp"
 #include "editing/line_text.hpp"
 #include "editing/movement.hpp"
 #include "editor/editor.hpp"
@@ -27,28 +26,6 @@ void mark_line_changed(Editor& editor) {
     editor.flags.set(Flag::LINE_CHANGED);
     set_name_colour(editor, NameColour::changed);
     redraw_cursor_row_text(editor);
-}
-
-bool store_current_line(Editor& editor) {
-    // While lines are added the current line is a new line without stored text.
-    if (editor.flags.has(Flag::ADDING)) return store_new_line_back(editor) != NewLineStore::failed;
-    if (!editor.flags.has(Flag::LINE_CHANGED)) return true;
-    const std::uint16_t line = editor.window.current_line;
-    if (line > editor.file.stop_line) editor.file.stop_line = line;
-    const auto text = std::span<const std::uint8_t>(editor.working.chars.data(),
-                                                    static_cast<std::size_t>(editor.working.text_end));
-    const bool stored = editor.store.replace_line(line, text) == StoreFailure::none;
-    if (stored) {
-        mark_text_changed(editor);
-    } else {
-        // The stored line keeps its old text: the typed text is dropped from the working copy
-        // too, so that the row (left now or later) never shows text the store does not hold.
-        fetch_current_line(editor);
-        show_data_area(editor);
-        show_message(editor, Message::memory_full);
-    }
-    editor.flags.clear(Flag::LINE_CHANGED);
-    return stored;
 }
 
 bool line_kept_whole(const Editor& editor, std::uint16_t line) { return is_kept_whole(editor.source, editor.store, line); }

@@ -9,9 +9,6 @@ struct Editor;
 // After every change of the working copy: trims the end, sets LINE_CHANGED, shows the name as
 // changed and redraws the cursor row's characters.
 void mark_line_changed(Editor& editor);
-// Stores a changed working copy back into the line store; always leaves LINE_CHANGED clear.
-// False when the store had no room: the working copy and the screen then show the stored text.
-bool store_current_line(Editor& editor);
 
 // Whether a line (1-based) was loaded longer than the longest line and is kept whole.
 bool line_kept_whole(const Editor& editor, std::uint16_t line);

@@ -7,7 +7,6 @@
 #include "console/current_line.hpp"
 #include "console/display.hpp"
 #include "console/messages.hpp"
-#include "editing/line_editing.hpp"
 #include "editing/line_text.hpp"
 #include "editor/editor.hpp"
 
@@ -21,17 +20,6 @@ int max_length(const Editor& editor) { return editor.file.max_line_length; }
 int clamped_page_amount(const Editor& editor) {
     return std::clamp<int>(editor.settings.page_amount, 1, editing::window_rows);
 }
-
-// A refused move shows a message; the callers that walk over empty lines stop at it.
-bool refused(VerticalOutcome outcome) {
-    return outcome == VerticalOutcome::top_of_data || outcome == VerticalOutcome::end_of_data;
-}
-
-// Tab and Shift+Tab walk past empty lines until a move is refused; an empty text has no line
-// to move to, so the walk ends there too.
-bool ends_line_walk(VerticalOutcome outcome) { return outcome == VerticalOutcome::nothing || refused(outcome); }
-
-bool current_line_empty(const Editor& editor) { return editor.working.text_end == 0; }
 
 }  // namespace
 
@@ -162,33 +150,6 @@ void cursor_last_column(Editor& editor) {
         apply_placement(editor, {width, last - width});
 }
 
-namespace {
-
-void place_keeping_window(Editor& editor, int target) {
-    apply_placement(editor,
-                    editing::keep_window_placement(target, editor.window.window_width, editor.window.horizontal_offset));
-}
-
-// The tab stops recorded while lines are added, in ascending order and ended by 0.
-std::optional<int> next_tab_stop(const Editor& editor, int column) {
-    for (std::uint16_t stop : editor.window.tab_stops) {
-        if (stop == 0) break;
-        if (stop > column) return stop;
-    }
-    return std::nullopt;
-}
-
-std::optional<int> previous_tab_stop(const Editor& editor, int column) {
-    std::optional<int> found;
-    for (std::uint16_t stop : editor.window.tab_stops) {
-        if (stop == 0) break;
-        if (stop < column) found = stop;
-    }
-    return found;
-}
-
-}  // namespace
-
 void compute_tab_stops(Editor& editor, std::uint16_t new_line) {
     editing::TabStopRecorder stops(editor.window.tab_stops);
     std::array<std::uint8_t, longest_text_line> buffer{};
@@ -200,38 +161,6 @@ void compute_tab_stops(Editor& editor, std::uint16_t new_line) {
         ++looked_at;
         if (!stops.add_line(characters)) break;
     }
-}
-
-void tab_forward(Editor& editor) {
-    if (editor.flags.has(Flag::ADDING)) {
-        if (auto stop = next_tab_stop(editor, true_column(editor))) place_keeping_window(editor, *stop);
-        return;
-    }
-    if (auto word = editing::next_word_start(editor.working, true_column(editor))) {
-        place_keeping_window(editor, *word);
-        return;
-    }
-    store_current_line(editor);
-    do {
-        if (ends_line_walk(move_vertically(editor, editing::one_line_down)) || editor.flags.has(Flag::MESSAGE_SHOWN)) return;
-    } while (current_line_empty(editor));
-    cursor_home(editor);
-}
-
-void tab_back(Editor& editor) {
-    if (editor.flags.has(Flag::ADDING)) {
-        if (auto stop = previous_tab_stop(editor, true_column(editor))) place_keeping_window(editor, *stop);
-        return;
-    }
-    if (auto word = editing::word_start_left(editor.working, true_column(editor))) {
-        place_keeping_window(editor, *word);
-        return;
-    }
-    store_current_line(editor);
-    do {
-        if (ends_line_walk(move_vertically(editor, editing::scan::up)) || editor.flags.has(Flag::MESSAGE_SHOWN)) return;
-    } while (current_line_empty(editor));
-    if (auto word = editing::last_word_start(editor.working)) place_keeping_window(editor, *word);
 }
 
 }  // namespace talvek

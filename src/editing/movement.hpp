@@ -34,7 +34,5 @@ void cursor_last_column(Editor& editor);
 // Fills the tab-stop table for a new line opened at `new_line`, from up to four non-empty lines
 // above it.
 void compute_tab_stops(Editor& editor, std::uint16_t new_line);
-void tab_forward(Editor& editor);
-void tab_back(Editor& editor);
 
 }  // namespace talvek

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "editing/line_editing.hpp"
+#include "editing/adding.hpp"
 #include "editor/editor.hpp"
 #include "files/save.hpp"
 #include "startup/startup.hpp"

@@ -121,16 +121,6 @@ void start_up(Editor& editor) {
     main_loop(editor);
 }
 
-void draw_frame(Editor& editor) {
-    render_template(editor, frame_template);
-    set_border_colour(editor);
-    set_keyboard_rate(editor);
-    set_mouse_reporting(editor);
-    set_text_layout(editor);
-    // In insert mode "INS" and the block cursor again: the frame has just blanked row 24.
-    show_insert_indicator(editor);
-}
-
 void exit_program(Editor& editor) {
     normal_cursor_shape(editor);
     editor.settings.normal_colour = 0x0F;

@@ -17,8 +17,6 @@ struct Editor;
 // Resets the file state and opens a file: the one named in the command field, or one named at
 // the file prompt. Returns with a file open.
 void start_editing(Editor& editor);
-// The frame, the border colour, the keyboard rate and the text layout.
-void draw_frame(Editor& editor);
 // Alternates between the command field and the data area; shows the file prompt after a file
 // is closed; ends the program when F8 waits after a close.
 [[noreturn]] void main_loop(Editor& editor);
