@@ -127,8 +127,11 @@ KeyOutcome save_key(Editor& editor, KeyWord key) {
     acknowledge_key(editor);
     bool line_stored = true;
     if (in_data_area(editor)) {
+        // Stored as leaving would store it (an untouched new line goes), but the line is not
+        // left: what comes next in the data area must not take it as left.
         editor.flags.set(Flag::LEAVE_LINE);
         line_stored = store_current_line(editor);
+        editor.flags.clear(Flag::LEAVE_LINE);
     }
     Message result = Message::no_changes;
     bool failed = false;

@@ -433,3 +433,27 @@ TEST_F(Adding, TheTableHoldsSixtyThousandAndOneLines) {
 
 }  // namespace
 }  // namespace talvek
+
+namespace talvek {
+namespace {
+
+// F8 stores the line being edited as leaving it would, but the line is not left: an empty new
+// line opened after it and kept by Enter is kept, as it is without the F8.
+TEST(AddingAfterASave, EnterKeepsAnEmptyNewLineAfterF8AsWithoutIt) {
+    for (const bool saved_first : {false, true}) {
+        SCOPED_TRACE(saved_first ? "F8 first" : "no F8");
+        test::HeadlessMachine m;
+        m.write_file("notes.txt", "x\ny\n");
+        m.start("notes.txt");
+        m.press(test::key::enter);
+        if (saved_first) m.press(test::key::f8);
+        m.press(test::key::shift_f6);
+        m.press(test::key::enter);  // the empty new line stays; the next one opens
+        m.press(test::key::esc);    // leaving drops the untouched next one
+        m.press(test::key::f8);
+        EXPECT_EQ(m.file("notes.txt"), "x\n\ny\n");
+    }
+}
+
+}  // namespace
+}  // namespace talvek
