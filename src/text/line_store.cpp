@@ -129,6 +129,7 @@ bool LineStore::take_text_block() {
     if (text_blocks_ < text_block_slots && big_enough) {
         if (auto block = memory_.allocate(paragraphs)) {
             text_[++text_blocks_] = memory_.bytes(*block);
+            text_read_[text_blocks_] = text_[text_blocks_];
             taken_[blocks_taken_++] = *block;
             not_allocated_ -= cost;
             newest_text_cost_ = cost;
@@ -173,23 +174,44 @@ StoredTextReader LineStore::read_line(std::uint16_t line) const {
     if (line == 0 || line > entry_count_) return {};
     const LineEntry found = entry(static_cast<std::uint16_t>(line - 1));
     if (found.block == 0) return {};
-    if (!raw_view()) return StoredTextReader(text_, found.block, found.offset);
+    if (!raw_view()) return StoredTextReader(text_read_, found.block, found.offset);
     const std::span<const std::uint8_t> block = text_[found.block];
     const std::size_t length = line == total_lines_ ? static_cast<std::size_t>(last_record_length_) : raw_record_length;
     if (found.offset >= block.size()) return StoredTextReader::raw({});
     return StoredTextReader::raw(block.subspan(found.offset, std::min(length, block.size() - found.offset)));
 }
 
-int LineStore::fetch_line(std::uint16_t line, std::span<std::uint8_t> destination) const {
-    StoredTextReader reader = read_line(line);
-    std::size_t written = 0;
-    StoredUnit unit;
-    while (written < destination.size() && reader.next(unit)) {
-        const std::size_t count = std::min<std::size_t>(unit.columns(), destination.size() - written);
-        std::fill_n(destination.begin() + static_cast<std::ptrdiff_t>(written), count, unit.character);
-        written += count;
+namespace {
+
+// Expands stored text into a caller's buffer, as far as it reaches.
+class CharacterSink {
+public:
+    explicit CharacterSink(std::span<std::uint8_t> out) : out_(out) {}
+    bool full() const { return written_ == out_.size(); }
+    void characters(const std::uint8_t* from, std::size_t count) {
+        count = std::min(count, out_.size() - written_);
+        std::memcpy(out_.data() + written_, from, count);
+        written_ += count;
     }
-    return static_cast<int>(written);
+    void character(std::uint8_t c) { out_[written_++] = c; }
+    void blanks(int n) {
+        const std::size_t count = std::min(static_cast<std::size_t>(n), out_.size() - written_);
+        std::memset(out_.data() + written_, stored::blank, count);
+        written_ += count;
+    }
+    std::size_t written() const { return written_; }
+
+private:
+    std::span<std::uint8_t> out_;
+    std::size_t written_ = 0;
+};
+
+}  // namespace
+
+int LineStore::fetch_line(std::uint16_t line, std::span<std::uint8_t> destination) const {
+    CharacterSink sink(destination);
+    read_line(line).walk(sink);
+    return static_cast<int>(sink.written());
 }
 
 // ---- Storing ----
@@ -484,6 +506,7 @@ void LineStore::roll_back_to(const StoreSnapshot& snapshot) {
     while (text_blocks_ > snapshot.text_blocks) {
         not_allocated_ += newest_text_cost_;
         newest_text_cost_ = text_block_cost;  // only the newest block can be smaller
+        text_read_[text_blocks_] = {};
         text_[text_blocks_--] = {};
     }
     while (table_blocks_ > snapshot.table_blocks) {

@@ -266,6 +266,9 @@ public:
     std::uint32_t text_block_bytes(std::uint8_t block) const;
     platform::Paragraphs newest_text_block_cost() const { return newest_text_cost_; }
     std::span<const std::uint8_t> text_block(std::uint8_t block) const;
+    // The text blocks as they are now, for StoredTextReader (changed only by taking or
+    // releasing a block).
+    const ReadOnlyTextBlocks& readable_blocks() const { return text_read_; }
 
     // Empty when the store is sound; otherwise what is wrong. Counts, every entry's block and
     // offset inside a taken block, every chain ending inside taken blocks, the accounting.
@@ -310,6 +313,7 @@ private:
     std::array<std::span<std::uint8_t>, store_limits::table_slots> table_{};
     int table_blocks_ = 0;
     TextBlocks text_{};
+    ReadOnlyTextBlocks text_read_{};  // the same blocks, read-only
     int text_blocks_ = 0;
     platform::Paragraphs newest_text_cost_ = 0;
     std::uint32_t fill_offset_ = 0;

@@ -12,12 +12,17 @@
 //   80h        nothing (fills a byte an escaped character did not fit in)
 //   81h-FFh    a run of (value - 80h) blanks
 //   other      one character, itself
-// Everything that walks stored text (fetch, display, find, save, print) uses StoredTextReader.
+// Everything that walks stored text (fetch, display, find, save, print) uses StoredTextReader;
+// everything that writes it, StoredTextWriter.
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <span>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace talvek {
 
@@ -58,6 +63,22 @@ constexpr int unit_length(std::uint8_t first_byte) { return first_byte == stored
 // the written part of a piece (characters, runs, escapes, short ends).
 constexpr bool is_terminator(std::uint8_t byte) { return byte == stored::end_mark || byte == stored::link; }
 
+// Copies a few bytes in pieces that overlap rather than by a call or a byte loop: most
+// stretches of stored text are a word or two.
+inline void copy_short(std::uint8_t* to, const std::uint8_t* from, std::size_t count) {
+    if (count >= 8) {
+        for (std::size_t i = 0; i + 8 < count; i += 8) std::memcpy(to + i, from + i, 8);
+        std::memcpy(to + count - 8, from + count - 8, 8);
+    } else if (count >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + count - 4, from + count - 4, 4);
+    } else if (count > 0) {
+        to[0] = from[0];
+        to[count / 2] = from[count / 2];
+        to[count - 1] = from[count - 1];
+    }
+}
+
 // The characters without their trailing blanks.
 std::span<const std::uint8_t> without_trailing_blanks(std::span<const std::uint8_t> characters);
 
@@ -85,18 +106,7 @@ public:
     // blanks are single ones, none at either end.
     void as_they_are(const std::uint8_t* from, std::size_t count) {
         if (pending_ != 0) write_blanks();
-        // Pieces that overlap rather than a byte loop or a call: most runs are short.
-        if (count >= 8) {
-            for (std::size_t i = 0; i + 8 < count; i += 8) std::memcpy(out_ + i, from + i, 8);
-            std::memcpy(out_ + count - 8, from + count - 8, 8);
-        } else if (count >= 4) {
-            std::memcpy(out_, from, 4);
-            std::memcpy(out_ + count - 4, from + count - 4, 4);
-        } else {
-            out_[0] = from[0];
-            out_[count / 2] = from[count / 2];
-            out_[count - 1] = from[count - 1];
-        }
+        copy_short(out_, from, count);
         out_ += count;
     }
     // Bytes written so far, without the blanks held back.
@@ -128,27 +138,119 @@ struct StoredUnit {
     int columns() const { return blanks != 0 ? blanks : 1; }
 };
 
-// The text blocks by number (1-15); number 0 holds no block.
+// The text blocks by number (1-15); number 0 holds no block. The store writes through the
+// first; everything that reads stored text reads through the second.
 using TextBlocks = std::array<std::span<std::uint8_t>, 16>;
+using ReadOnlyTextBlocks = std::array<std::span<const std::uint8_t>, 16>;
 
-// Walks one line's stored text unit by unit, following continuation links. In raw form it
-// yields the record's bytes as characters, unencoded. It never reads outside a taken block:
-// a link to a block that is not taken, or text running off a block's end, ends the text.
+ReadOnlyTextBlocks read_only(const TextBlocks& blocks);
+
+namespace stored {
+
+// More links than a line of the longest encoding could ever need: a chain this long loops.
+inline constexpr int most_links = 2 * longest_encoding;
+
+// Whether a stored byte is a character that stands for itself (04h-7Fh).
+constexpr bool stands_for_itself(std::uint8_t byte) { return byte > escape && byte < run_base; }
+// Whether a stored byte ends the text where it stands: a short end or an end mark.
+constexpr bool ends_text(std::uint8_t byte) { return byte <= end_mark; }
+
+// The end of the stretch of bytes that stand for themselves starting at `at`. Sixteen bytes at a
+// time where the processor compares them so (as signed bytes, 80h-FFh are negative: one compare
+// below 04h finds every byte that ends a stretch); then eight at a time, flagging a byte with its
+// high bit set or one below 04h (the subtraction borrows only out of such a byte, so the lowest
+// flag is the first byte that ends the stretch).
+inline std::size_t plain_stretch_end(std::span<const std::uint8_t> bytes, std::size_t at) {
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t highs = 0x8080808080808080ULL;
+    const std::size_t size = bytes.size();
+    const std::uint8_t* data = bytes.data();
+#if defined(__SSE2__)
+    const __m128i first_character = _mm_set1_epi8(static_cast<char>(escape + 1));
+    while (at + 16 <= size) {
+        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+        const auto ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(sixteen, first_character)));
+        if (ends != 0) return at + static_cast<std::size_t>(std::countr_zero(ends));
+        at += 16;
+    }
+#endif
+    while (at + 8 <= size) {
+        std::uint64_t word;
+        std::memcpy(&word, data + at, 8);
+        const std::uint64_t flags = (word | ((word - 4 * ones) & ~word)) & highs;
+        if (flags != 0) {
+            if constexpr (std::endian::native == std::endian::little) {
+                return at + static_cast<std::size_t>(std::countr_zero(flags) / 8);
+            } else {
+                return at + static_cast<std::size_t>(std::countl_zero(flags) / 8);
+            }
+        }
+        at += 8;
+    }
+    while (at < size && stands_for_itself(data[at])) ++at;
+    return at;
+}
+
+}  // namespace stored
+
+// Reads one line's stored text, following continuation links, in either of two ways over the
+// same decoding: unit by unit (next), or in bulk (walk), handing each stretch of characters
+// stored as they are over in one piece, which is what makes walking the whole text fast. In raw
+// form it yields the record's bytes as characters, unencoded. It never reads outside a taken
+// block: a link to a block that is not taken, text running off a block's end and a chain that
+// loops end the text. The blocks must outlive the reader.
 class StoredTextReader {
 public:
     StoredTextReader() = default;  // an empty line
-    StoredTextReader(const TextBlocks& blocks, std::uint8_t block, std::uint16_t offset);
+    StoredTextReader(const ReadOnlyTextBlocks& blocks, std::uint8_t block, std::uint16_t offset);
     static StoredTextReader raw(std::span<const std::uint8_t> record);
 
-    bool next(StoredUnit& unit);
+    bool next(StoredUnit& unit) {
+        if (!raw_) return decode(unit);
+        if (position_ >= bytes_.size()) return false;
+        unit = {bytes_[position_++], 0};
+        return true;
+    }
+
+    // Hands the rest of the text to the sink:
+    //   sink.characters(const std::uint8_t* from, std::size_t count)  characters as they are
+    //   sink.character(std::uint8_t c)                                one character
+    //   sink.blanks(int n)                                            a run of n blanks (1 to 127)
+    //   sink.full() -> bool                                           stops the walk early when true
+    // The units, in order, are exactly those next() would yield.
+    template <class Sink>
+    void walk(Sink& sink) {
+        if (raw_) {
+            if (position_ < bytes_.size() && !sink.full())
+                sink.characters(bytes_.data() + position_, bytes_.size() - position_);
+            position_ = bytes_.size();
+            return;
+        }
+        StoredUnit unit;
+        while (!sink.full()) {
+            const std::size_t stretch_end = stored::plain_stretch_end(bytes_, position_);
+            if (stretch_end != position_) {
+                sink.characters(bytes_.data() + position_, stretch_end - position_);
+                position_ = stretch_end;
+                continue;
+            }
+            if (!decode(unit)) return;
+            if (unit.is_run()) sink.blanks(unit.blanks);
+            else sink.character(unit.character);
+        }
+    }
+
     // Continuation links followed so far.
     int links_followed() const { return links_; }
     // Whether the text ended cleanly (a short end, end mark or link to block 0), as opposed to
-    // running off a block or into a block that is not taken. Meaningful once next() is false.
+    // running off a block or into a block that is not taken. Meaningful once the text has ended.
     bool ended_cleanly() const { return clean_; }
 
 private:
-    const TextBlocks* blocks_ = nullptr;
+    // The next unit of stored text: the one decoder of the stored form.
+    bool decode(StoredUnit& unit);
+
+    const ReadOnlyTextBlocks* blocks_ = nullptr;
     std::span<const std::uint8_t> bytes_{};
     std::size_t position_ = 0;
     bool raw_ = false;
