@@ -419,7 +419,7 @@ BuildStop build_from(Editor& editor, std::uint8_t origin, LoadForm form, Source&
     const bool keep_lines =
         stop == BuildStop::complete ||
         (form == LoadForm::opening && (stop == BuildStop::table_full || stop == BuildStop::out_of_memory));
-    if (keep_lines) store.set_total_lines(static_cast<std::uint16_t>(store.total_lines() + editor.load.lines_added));
+    if (keep_lines) store.add_lines(editor.load.lines_added);
     leave_stop_message(editor, stop, form);
     return stop;
 }

@@ -477,8 +477,58 @@ std::uint16_t LineStore::bring_back_tail(std::uint16_t position, std::uint16_t c
     return count;
 }
 
+// ---- Lines joining and leaving the text ----
+
+void LineStore::add_lines(std::uint16_t count) {
+    total_lines_ = static_cast<std::uint16_t>(std::min<std::uint32_t>(total_lines_ + count, entry_count_));
+}
+
+std::uint16_t LineStore::delete_lines(std::uint16_t first, std::uint16_t count) {
+    if (first == 0 || first - 1u + count > total_lines_) return 0;
+    const std::uint16_t set_aside = set_aside_range(first, count);
+    if (set_aside == 0) return 0;
+    total_lines_ = static_cast<std::uint16_t>(total_lines_ - set_aside);
+    push_deletion({first, set_aside});
+    return set_aside;
+}
+
+StoreFailure LineStore::open_entry_at(std::uint16_t line) {
+    if (line == 0 || line > entry_count_ + 1u) return StoreFailure::none;
+    if (entry_count_ >= most_entries) return StoreFailure::table_full;
+    const std::uint32_t after = entry_count_ - (line - 1u);
+    if (after == 0) {
+        if (take_table_blocks_through(entry_count_) != StoreFailure::none) return StoreFailure::out_of_memory;
+        write_entry(entry_count_, {});
+        sources_.added(entry_count_);
+    } else if (const StoreFailure failure = move_entries_up(entry_count_, after, 1); failure != StoreFailure::none) {
+        return failure;
+    }
+    ++entry_count_;
+    if (line <= total_lines_ + 1u) ++total_lines_;
+    return StoreFailure::none;
+}
+
+void LineStore::close_entry_at(std::uint16_t line) {
+    if (line == 0 || line > entry_count_) return;
+    if (line < entry_count_) move_entries_down(line, static_cast<std::uint16_t>(line - 1), static_cast<std::uint16_t>(entry_count_ - line));
+    --entry_count_;
+    if (line <= total_lines_) --total_lines_;
+}
+
+void LineStore::push_deletion(DeletionRecord record) {
+    if (deletion_stack_.size() >= deletion_records_kept) deletion_stack_.erase(deletion_stack_.begin());
+    deletion_stack_.push_back(record);
+}
+
+std::optional<DeletionRecord> LineStore::pop_deletion() {
+    if (deletion_stack_.empty()) return std::nullopt;
+    const DeletionRecord record = deletion_stack_.back();
+    deletion_stack_.pop_back();
+    return record;
+}
+
 void LineStore::shift_deletion_records(std::uint16_t line, int count) {
-    for (DeletionRecord& record : deletion_stack) {
+    for (DeletionRecord& record : deletion_stack_) {
         if (record.first_line > line) record.first_line = static_cast<std::uint16_t>(record.first_line + count);
     }
 }
@@ -499,7 +549,7 @@ void LineStore::release_store() {
     newest_text_cost_ = 0;
     last_record_length_ = raw_record_length;
     longest_line_ = 0;
-    deletion_stack.clear();
+    deletion_stack_.clear();
 }
 
 void LineStore::roll_back_to(const StoreSnapshot& snapshot) {
