@@ -246,30 +246,9 @@ private:
             const std::uint32_t trailing = (blanks << 1) >> line_end & 1;
             if ((doubled | after_run | trailing) != 0) break;
 
-            // The stored form is the tabs' run byte, if any, then the characters as they are; a
-            // line of no characters stores nothing. Written without branches on the line's shape:
-            // both vectors are merged with the bytes already there, past the text, and written back.
-            const int run = leading_tabs > 0 ? 1 : 0;
-            const std::size_t length = characters > 0 ? static_cast<std::size_t>(run + characters) : 0;
-            const std::uint8_t* const from = at + leading_tabs - run;
-            std::uint8_t* const to = append.fill_point();
-            const __m128i first_byte = _mm_cvtsi32_si128(run != 0 ? 0xFF : 0);
-            const __m128i run_of_tabs = _mm_set1_epi8(static_cast<char>(run_byte(leading_tabs * tab_width)));
-            const __m128i text_low = _mm_or_si128(
-                _mm_andnot_si128(first_byte, _mm_loadu_si128(reinterpret_cast<const __m128i*>(from))),
-                _mm_and_si128(first_byte, run_of_tabs));
-            const __m128i text_high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
-            const __m128i kept = _mm_set1_epi8(static_cast<char>(length));
-            const __m128i place = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-            const auto merge = [](__m128i text, __m128i old, __m128i take) {
-                return _mm_or_si128(_mm_and_si128(take, text), _mm_andnot_si128(take, old));
-            };
-            auto* const to_low = reinterpret_cast<__m128i*>(to);
-            auto* const to_high = reinterpret_cast<__m128i*>(to + 16);
-            _mm_storeu_si128(to_low, merge(text_low, _mm_loadu_si128(to_low), _mm_cmplt_epi8(place, kept)));
-            _mm_storeu_si128(to_high, merge(text_high, _mm_loadu_si128(to_high),
-                                            _mm_cmplt_epi8(_mm_add_epi8(place, _mm_set1_epi8(16)), kept)));
-
+            // The stored form is the tabs' run byte, if any, then the characters as they are.
+            const std::size_t length = StoredTextWriter::short_line(append.fill_point(), at + leading_tabs,
+                                                                    leading_tabs * tab_width, static_cast<std::size_t>(characters));
             append.add(length, origin_);
             longest = std::max(longest, static_cast<int>(columns));
             after_cr = at[line_end] == carriage_return;

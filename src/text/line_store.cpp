@@ -20,12 +20,9 @@ std::span<const std::uint8_t> storable(std::span<const std::uint8_t> characters)
     return characters.first(std::min<std::size_t>(characters.size(), longest_text_line));
 }
 
-void write_terminator(std::span<std::uint8_t> block, std::uint32_t position, std::uint8_t kind,
-                      std::uint8_t target_block = 0, std::uint32_t target_offset = 0) {
-    block[position] = kind;
-    block[position + 1] = target_block;
-    block[position + 2] = static_cast<std::uint8_t>(target_offset & 0xFF);
-    block[position + 3] = static_cast<std::uint8_t>(target_offset >> 8);
+// Ends the text at `position` of the block (the position must leave room for the four bytes).
+void write_end_mark(std::span<std::uint8_t> block, std::uint32_t position) {
+    stored::write_end_mark(block.subspan(position, stored::terminator_bytes).data());
 }
 
 }  // namespace
@@ -242,7 +239,7 @@ StoreFailure LineStore::store_encoded_line(std::span<const std::uint8_t> encoded
         if (ensure_room_for(stored_bytes).failure != StoreFailure::none) return StoreFailure::out_of_memory;
         const std::span<std::uint8_t> block = text_[fill_block()];
         std::memcpy(block.data() + fill_offset_, encoded.data(), encoded.size());
-        write_terminator(block, fill_offset_ + static_cast<std::uint32_t>(encoded.size()), stored::end_mark);
+        write_end_mark(block, fill_offset_ + static_cast<std::uint32_t>(encoded.size()));
         line.block = fill_block();
         line.offset = static_cast<std::uint16_t>(fill_offset_);
     }
@@ -292,7 +289,7 @@ StoreFailure LineStore::add_line_at_fill_point_slowly(std::size_t length, std::u
     std::uint32_t stored_bytes = 0;
     if (length > 0) {
         stored_bytes = static_cast<std::uint32_t>(length) + stored::terminator_bytes;
-        write_terminator(text_[fill_block()], fill_offset_ + static_cast<std::uint32_t>(length), stored::end_mark);
+        write_end_mark(text_[fill_block()], fill_offset_ + static_cast<std::uint32_t>(length));
         line.block = fill_block();
         line.offset = static_cast<std::uint16_t>(fill_offset_);
     }
@@ -335,7 +332,7 @@ StoreFailure LineStore::replace_line(std::uint16_t line, std::span<const std::ui
     if (ensure_room_for(stored_bytes).failure != StoreFailure::none) return StoreFailure::out_of_memory;
     const std::span<std::uint8_t> block = text_[fill_block()];
     std::memcpy(block.data() + fill_offset_, encoded.data(), encoded.size());
-    write_terminator(block, fill_offset_ + static_cast<std::uint32_t>(encoded.size()), stored::end_mark);
+    write_end_mark(block, fill_offset_ + static_cast<std::uint32_t>(encoded.size()));
     changed.block = fill_block();
     changed.offset = static_cast<std::uint16_t>(fill_offset_);
     write_entry(index, changed);
@@ -374,9 +371,9 @@ StoreFailure LineStore::write_over_old(LineEntry line, std::span<const std::uint
                 const auto rest = static_cast<std::uint32_t>(encoded.size() - used);
                 if (!write) return rest + stored::terminator_bytes;
                 const std::span<std::uint8_t> fill = text_[fill_block()];
-                write_terminator(bytes, position, stored::link, fill_block(), fill_offset_);
+                stored::write_link(bytes.subspan(position, stored::terminator_bytes).data(), fill_block(), fill_offset_);
                 std::memcpy(fill.data() + fill_offset_, encoded.data() + used, rest);
-                write_terminator(fill, fill_offset_ + rest, stored::end_mark);
+                write_end_mark(fill, fill_offset_ + rest);
                 fill_offset_ += rest + stored::terminator_bytes;
                 keep_written_text_across_roll_back();
                 return 0;

@@ -111,8 +111,7 @@ public:
         if (length > 0) {
             block = block_;
             offset = static_cast<std::uint32_t>(text_ - block_start_);
-            text_[length] = stored::end_mark;
-            text_[length + 1] = text_[length + 2] = text_[length + 3] = 0;
+            stored::write_end_mark(text_ + length);
             text_ += length + stored::terminator_bytes;
         }
         entry_[0] = static_cast<std::uint8_t>((origin & 3) << 6 | block);
@@ -202,9 +201,7 @@ public:
         std::uint16_t entry_offset = 0;
         std::uint32_t stored_bytes = 0;
         if (length > 0) {
-            std::uint8_t* const end = text_[fill_block()].data() + fill_offset_ + length;
-            end[0] = stored::end_mark;
-            end[1] = end[2] = end[3] = 0;
+            stored::write_end_mark(text_[fill_block()].data() + fill_offset_ + length);
             entry_block = fill_block();
             entry_offset = static_cast<std::uint16_t>(fill_offset_);
             stored_bytes = static_cast<std::uint32_t>(length) + stored::terminator_bytes;

@@ -79,13 +79,29 @@ inline void copy_short(std::uint8_t* to, const std::uint8_t* from, std::size_t c
     }
 }
 
+namespace stored {
+// Ends a line's text at `at` with an end mark and its three spare bytes.
+inline void write_end_mark(std::uint8_t* at) {
+    at[0] = end_mark;
+    at[1] = at[2] = at[3] = 0;
+}
+// Puts a continuation link at `at`: the text goes on in `block` at `offset`.
+inline void write_link(std::uint8_t* at, std::uint8_t block, std::uint32_t offset) {
+    at[0] = link;
+    at[1] = block;
+    at[2] = static_cast<std::uint8_t>(offset & 0xFF);
+    at[3] = static_cast<std::uint8_t>(offset >> 8);
+}
+}  // namespace stored
+
 // The characters without their trailing blanks.
 std::span<const std::uint8_t> without_trailing_blanks(std::span<const std::uint8_t> characters);
 
 // Writes a line's characters in their stored form as they come: the one encoder behind
-// encode_text and the line builder. Blanks are held back until a character follows them, so
-// trailing blanks are never written. A single blank is the blank character; two or more are
-// run bytes of at most 127 blanks each. The destination needs 2 bytes a character.
+// encode_text, the line builder and its short lines (short_line); the ends and links of a text
+// are written by write_end_mark and write_link. Blanks are held back until a character follows
+// them, so trailing blanks are never written. A single blank is the blank character; two or
+// more are run bytes of at most 127 blanks each. The destination needs 2 bytes a character.
 // (A pointer rather than a span: the line builder keeps the writer in registers.)
 class StoredTextWriter {
 public:
@@ -109,6 +125,42 @@ public:
         copy_short(out_, from, count);
         out_ += count;
     }
+    // A whole short line straight from the bytes it was read from: `blanks` leading blanks (0, or
+    // 2 to 127: one run byte) and `count` characters stored as they are, at most 31 bytes in all,
+    // read from `text`. Written as two vectors, without branches on the line's shape, so the 32
+    // bytes at the destination must be writable (those past the line keep their values), and the
+    // 32 bytes from `text` - 1 (when there are blanks) or `text` readable. Returns the length of
+    // the stored form: 0 for a line of no characters, which stores nothing.
+    static std::size_t short_line(std::uint8_t* to, const std::uint8_t* text, int blanks, std::size_t count) {
+        const int run = blanks > 0 ? 1 : 0;
+        const std::size_t length = count > 0 ? static_cast<std::size_t>(run) + count : 0;
+        const std::uint8_t* const from = text - run;
+#if defined(__SSE2__)
+        const __m128i first_byte = _mm_cvtsi32_si128(run != 0 ? 0xFF : 0);
+        const __m128i run_of_blanks = _mm_set1_epi8(static_cast<char>(run_byte(blanks)));
+        const __m128i text_low = _mm_or_si128(
+            _mm_andnot_si128(first_byte, _mm_loadu_si128(reinterpret_cast<const __m128i*>(from))),
+            _mm_and_si128(first_byte, run_of_blanks));
+        const __m128i text_high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
+        const __m128i kept = _mm_set1_epi8(static_cast<char>(length));
+        const __m128i place = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        const auto merge = [](__m128i bytes, __m128i old, __m128i take) {
+            return _mm_or_si128(_mm_and_si128(take, bytes), _mm_andnot_si128(take, old));
+        };
+        auto* const to_low = reinterpret_cast<__m128i*>(to);
+        auto* const to_high = reinterpret_cast<__m128i*>(to + 16);
+        _mm_storeu_si128(to_low, merge(text_low, _mm_loadu_si128(to_low), _mm_cmplt_epi8(place, kept)));
+        _mm_storeu_si128(to_high, merge(text_high, _mm_loadu_si128(to_high),
+                                        _mm_cmplt_epi8(_mm_add_epi8(place, _mm_set1_epi8(16)), kept)));
+#else
+        if (length > 0) {
+            if (run != 0) to[0] = run_byte(blanks);
+            copy_short(to + run, from + run, count);
+        }
+#endif
+        return length;
+    }
+
     // Bytes written so far, without the blanks held back.
     std::size_t length() const { return static_cast<std::size_t>(out_ - start_); }
     bool holds_blanks() const { return pending_ != 0; }
