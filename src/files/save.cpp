@@ -24,9 +24,9 @@ bool is_quote(std::uint8_t c) { return c == '"' || c == '\''; }
 // characters stored as they are goes over in one copy. A line of text never expands to more than
 // 1,024 characters: a stored text that claims more is cut there (also when the tabs of its last
 // blank run would reach past that point).
-class BulkLineWriter {
+class LineWriter {
 public:
-    BulkLineWriter(LineBytes out, const TextForm& form) : out_(out.data()), line_end_(form.line_end_bytes()), utf8_(form.utf8) {}
+    LineWriter(LineBytes out, const TextForm& form) : out_(out.data()), line_end_(form.line_end_bytes()), utf8_(form.utf8) {}
     bool full() const { return columns_ >= longest_text_line; }
     std::size_t copy(const std::uint8_t* from, std::size_t count) {
         count = std::min(count, room());
@@ -76,7 +76,7 @@ public:
     std::size_t end_line() { return out_.end_line(); }
 
 private:
-    BulkLineWriter out_;
+    LineWriter out_;
 };
 
 class TabbedSink {
@@ -123,7 +123,7 @@ private:
         }
     }
 
-    BulkLineWriter out_;
+    LineWriter out_;
     int column_ = 0;
     std::uint8_t open_quote_ = 0;
 };

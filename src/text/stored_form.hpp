@@ -310,4 +310,49 @@ private:
     int links_ = 0;
 };
 
+// Inline: the walks of the whole text call it for every run and every line end.
+inline bool StoredTextReader::decode(StoredUnit& unit) {
+    while (position_ < bytes_.size()) {
+        const std::uint8_t byte = bytes_[position_];
+        if (byte <= stored::end_mark) break;
+        if (byte == stored::link) {
+            if (position_ + 3 >= bytes_.size()) {
+                clean_ = false;
+                break;
+            }
+            const std::uint8_t block = bytes_[position_ + 1] & 0x0F;
+            const auto offset = static_cast<std::uint16_t>(bytes_[position_ + 2] | bytes_[position_ + 3] << 8);
+            if (block == 0) break;
+            if (blocks_ == nullptr || (*blocks_)[block].empty() || links_ >= stored::most_links) {
+                clean_ = false;
+                break;
+            }
+            bytes_ = (*blocks_)[block];
+            position_ = offset;
+            ++links_;
+            continue;
+        }
+        if (byte == stored::escape) {
+            if (position_ + 1 >= bytes_.size()) {
+                clean_ = false;
+                break;
+            }
+            unit = {unescaped_character(bytes_[position_ + 1]), 0};
+            position_ += 2;
+            return true;
+        }
+        ++position_;
+        if (byte == stored::nothing) continue;
+        if (byte > stored::run_base) {
+            unit = {stored::blank, static_cast<std::uint8_t>(byte - stored::run_base)};
+            return true;
+        }
+        unit = {byte, 0};
+        return true;
+    }
+    if (position_ >= bytes_.size() && !bytes_.empty()) clean_ = false;
+    bytes_ = {};
+    return false;
+}
+
 }  // namespace talvek
