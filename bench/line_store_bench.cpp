@@ -65,7 +65,7 @@ struct Store {
         for (const auto& line : lines()) {
             if (store.store_new_line(bytes_of(line), 0) != StoreFailure::none) std::abort();
         }
-        store.set_total_lines(static_cast<std::uint16_t>(lines().size()));
+        store.add_lines(static_cast<std::uint16_t>(lines().size()));
     }
     talvek::platform::Memory memory;
     LineStore store;

@@ -131,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (snapshot && set_aside) break;
             if (store.store_new_line(text, in.byte() & 3) != StoreFailure::none) break;
             if (line < store.entry_count()) store.bring_back_tail(static_cast<std::uint16_t>(line), 1);
-            store.set_total_lines(static_cast<std::uint16_t>(store.total_lines() + 1));
+            store.add_lines(static_cast<std::uint16_t>(1));
             model.entries.insert(model.entries.begin() + static_cast<std::ptrdiff_t>(line - 1), stored_form(text));
             ++model.total;
             break;
@@ -151,9 +151,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (snapshot || model.total == 0) break;
             const std::size_t first = in.word() % model.total + 1;
             const std::size_t n = in.word() % (model.total - first + 1) + 1;
-            if (store.set_aside_range(static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(n)) != n)
-                fail("set_aside_range refused a valid range");
-            store.set_total_lines(static_cast<std::uint16_t>(model.total - n));
+            if (store.delete_lines(static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(n)) != n)
+                fail("delete_lines refused a valid range");
             std::rotate(model.entries.begin() + static_cast<std::ptrdiff_t>(first - 1),
                         model.entries.begin() + static_cast<std::ptrdiff_t>(first - 1 + n), model.entries.end());
             model.total -= n;
@@ -165,7 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::size_t position = in.word() % (model.total + 1) + 1;
             if (store.bring_back_tail(static_cast<std::uint16_t>(position), static_cast<std::uint16_t>(n)) != n)
                 fail("bring_back_tail refused a valid restore");
-            store.set_total_lines(static_cast<std::uint16_t>(model.total + n));
+            store.add_lines(static_cast<std::uint16_t>(n));
             std::vector<Line> tail(model.entries.end() - static_cast<std::ptrdiff_t>(n), model.entries.end());
             model.entries.resize(count - n);
             model.entries.insert(model.entries.begin() + static_cast<std::ptrdiff_t>(position - 1), tail.begin(), tail.end());
@@ -175,14 +174,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 5: {  // close an entry's place, as joining lines and dropping a new line do
             if (snapshot || count == 0) break;
             const std::size_t line = in.word() % count + 1;
-            if (line < count)
-                store.move_entries_down(static_cast<std::uint16_t>(line), static_cast<std::uint16_t>(line - 1),
-                                        static_cast<std::uint16_t>(count - line));
-            store.set_entry_count(static_cast<std::uint16_t>(count - 1));
-            if (line <= model.total) {
-                store.set_total_lines(static_cast<std::uint16_t>(model.total - 1));
-                --model.total;
-            }
+            store.close_entry_at(static_cast<std::uint16_t>(line));
+            if (line <= model.total) --model.total;
             model.entries.erase(model.entries.begin() + static_cast<std::ptrdiff_t>(line - 1));
             break;
         }

@@ -153,12 +153,13 @@ std::unique_ptr<Editor> fresh_editor(talvek::platform::Paragraphs memory, int ma
 
 std::vector<std::uint8_t> saved_bytes(const Editor& editor, bool tabs) {
     std::vector<std::uint8_t> out;
+    talvek::TextForm form = talvek::dos_text_form;
+    form.tabs = tabs;
     for (std::uint16_t n = 1; n <= editor.store.total_lines(); ++n) {
-        if (tabs) {
-            talvek::append_tabbed_line(editor.store.read_line(n), out);
-        } else {
-            talvek::append_plain_line(editor.store.read_line(n), out);
-        }
+        const std::size_t start = out.size();
+        out.resize(start + talvek::longest_saved_line);
+        out.resize(start + talvek::form_line(editor.store.read_line(n), form,
+                                             talvek::LineBytes(out.data() + start, talvek::longest_saved_line)));
     }
     out.push_back(talvek::ctrl_z);
     return out;

@@ -27,7 +27,7 @@ struct Found {
 
 bool raw_view(const Editor& editor) { return editor.store.raw_view(); }
 
-// Fills a line buffer from stored text in stretches (the bulk walk of stored_expand.hpp).
+// Fills a line buffer from stored text in stretches (StoredTextReader::walk).
 class LineTextSink {
 public:
     explicit LineTextSink(LineText& buffer) : buffer_(buffer) {}
@@ -57,13 +57,14 @@ std::span<const std::uint8_t> fetch(const Editor& editor, const ReadOnlyTextBloc
         const int length = editor.store.fetch_line(line, buffer);
         return {buffer.data(), static_cast<std::size_t>(length)};
     }
+    const LineEntry found = editor.store.entry(static_cast<std::uint16_t>(line - 1));
     LineTextSink sink(buffer);
-    expand_stored_line(editor.store, blocks, line, sink);
+    StoredTextReader(blocks, found.block, found.offset).walk(sink);
     return {buffer.data(), sink.length()};
 }
 
 std::span<const std::uint8_t> fetch(const Editor& editor, std::uint16_t line, LineText& buffer) {
-    return fetch(editor, text_blocks_of(editor.store), line, buffer);
+    return fetch(editor, editor.store.readable_blocks(), line, buffer);
 }
 
 // Line `line` searched for the first occurrence from `from_column` on.
@@ -77,7 +78,7 @@ std::optional<int> search_line_forward(const Editor& editor, std::uint16_t line,
 class LinesFromFirstColumn {
 public:
     explicit LinesFromFirstColumn(const Editor& editor)
-        : editor_(editor), blocks_(text_blocks_of(editor.store)), scan_(quick_scan(editor.search, &blocks_)),
+        : editor_(editor), blocks_(editor.store.readable_blocks()), scan_(quick_scan(editor.search, &blocks_)),
           quick_(!raw_view(editor)) {}
 
     // The first of lines `first` to `last` worth expanding; 0 when none is.
@@ -288,7 +289,7 @@ void change_all(Editor& editor) {
     bool out_of_memory = false;
     std::array<std::uint8_t, substitution_room(longest_text_line)> changed;
     const int total = editor.store.total_lines();
-    ReadOnlyTextBlocks blocks = text_blocks_of(editor.store);
+    ReadOnlyTextBlocks blocks = editor.store.readable_blocks();
     int text_blocks = editor.store.text_blocks();
     const StoredSearchScan scan = quick_scan(search, &blocks);
     for (int line = 1; line <= total; ++line) {
@@ -312,7 +313,7 @@ void change_all(Editor& editor) {
             }
             // Storing may have taken a new text block.
             if (editor.store.text_blocks() != text_blocks) {
-                blocks = text_blocks_of(editor.store);
+                blocks = editor.store.readable_blocks();
                 text_blocks = editor.store.text_blocks();
             }
             stored = true;

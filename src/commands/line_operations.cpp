@@ -70,12 +70,6 @@ void add_saturating(std::uint16_t& value, int amount) {
     value = static_cast<std::uint16_t>(std::clamp(static_cast<int>(value) + amount, 0, 0xFFFF));
 }
 
-void push_deletion(Editor& editor, DeletionRecord record) {
-    auto& stack = editor.store.deletion_stack;
-    if (stack.size() >= deletion_stack_depth) stack.erase(stack.begin());
-    stack.push_back(record);
-}
-
 Message message_for(StoreFailure failure) {
     return failure == StoreFailure::table_full ? Message::adding_line_limit : Message::adding_memory_limit;
 }
@@ -128,9 +122,7 @@ void delete_range(Editor& editor) {
     const std::uint16_t count = lines_in(editor.window.range);
 
     editor.window.current_line = first;
-    store.set_total_lines(static_cast<std::uint16_t>(store.total_lines() - count));
-    push_deletion(editor, {first, count});
-    store.set_aside_range(first, count);
+    store.delete_lines(first, count);
     add_saturating(editor.file.statistics.lines_deleted, count);
     compose_count_message(editor, ResultWord::lines_deleted, count);
     if (editor.window.current_line >= store.total_lines()) editor.window.current_line = store.total_lines();
@@ -197,7 +189,7 @@ LineOperationResult copy_range(Editor& editor, CopyKey key) {
         show_line(editor);
         return LineOperationResult::fail(message_for(failure));
     }
-    store.set_total_lines(static_cast<std::uint16_t>(store.total_lines() + count));
+    store.add_lines(count);
     bring_back(editor, static_cast<std::uint16_t>(after + 1), count);
     add_saturating(editor.file.statistics.lines_added, count);
     compose_count_message(editor, ResultWord::lines_copied, count);
@@ -254,14 +246,13 @@ LineOperationResult insert_file(Editor& editor, InsertPlace place, std::span<con
 
 LineOperationResult restore_deletion(Editor& editor) {
     LineStore& store = editor.store;
-    auto& stack = store.deletion_stack;
-    if (stack.empty()) return LineOperationResult::refuse(Message::nothing_to_restore);
-    const DeletionRecord record = stack.back();
-    stack.pop_back();
+    const std::optional<DeletionRecord> popped = store.pop_deletion();
+    if (!popped) return LineOperationResult::refuse(Message::nothing_to_restore);
+    const DeletionRecord record = *popped;
 
     // The lines come back where they stood, and never past the end of the text.
     const auto position = std::clamp<std::uint16_t>(record.first_line, 1, static_cast<std::uint16_t>(store.total_lines() + 1));
-    store.set_total_lines(static_cast<std::uint16_t>(store.total_lines() + record.count));
+    store.add_lines(record.count);
     bring_back(editor, position, record.count);
     add_saturating(editor.file.statistics.lines_deleted, -record.count);
     compose_count_message(editor, ResultWord::lines_restored, record.count);

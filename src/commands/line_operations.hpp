@@ -13,9 +13,6 @@ namespace talvek {
 
 struct Editor;
 
-// The most deletions that can be restored; older ones stay set aside for good.
-inline constexpr std::size_t deletion_stack_depth = 20;
-
 // What an operation did.
 struct LineOperationResult {
     enum class Kind : std::uint8_t {

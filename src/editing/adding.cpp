@@ -50,14 +50,6 @@ bool append_added_line(Editor& editor, std::span<const std::uint8_t> text) {
     return false;
 }
 
-// The entry of line `line` goes; the entries after it (set-aside ones too) move down to close
-// its place.
-void remove_entry(LineStore& store, std::uint16_t line) {
-    const std::uint16_t count = store.entry_count();
-    if (line < count) store.move_entries_down(line, static_cast<std::uint16_t>(line - 1), static_cast<std::uint16_t>(count - line));
-    store.set_entry_count(static_cast<std::uint16_t>(count - 1));
-}
-
 // The last entry (just appended) moves to line `line`, unless it is there already.
 void bring_appended_entry_to(LineStore& store, std::uint16_t line) {
     if (line < store.entry_count()) store.bring_back_tail(line, 1);
@@ -65,9 +57,7 @@ void bring_appended_entry_to(LineStore& store, std::uint16_t line) {
 
 // The new line's place among the entries is closed again and it leaves total lines.
 void close_new_line_place(Editor& editor) {
-    LineStore& store = editor.store;
-    remove_entry(store, editor.window.current_line);
-    store.set_total_lines(static_cast<std::uint16_t>(store.total_lines() - 1));
+    editor.store.close_entry_at(editor.window.current_line);
 }
 
 void drop_new_line(Editor& editor) {
@@ -86,7 +76,7 @@ StoreFailure reserve_new_line_place(Editor& editor, std::uint16_t line) {
         editor.flags.set(Flag::APPEND_AT_END);
     else
         bring_appended_entry_to(store, line);
-    store.set_total_lines(static_cast<std::uint16_t>(store.total_lines() + 1));
+    store.add_lines(1);
     return StoreFailure::none;
 }
 
@@ -257,8 +247,7 @@ void join_lines(Editor& editor) {
         return;
     }
     LineStore& store = editor.store;
-    remove_entry(store, line);
-    store.set_total_lines(static_cast<std::uint16_t>(store.total_lines() - 1));
+    store.close_entry_at(line);
     window.current_line = above;
     drop_marked_range(editor);
     mark_text_changed(editor);

@@ -310,7 +310,8 @@ private:
             if (simple) {
                 columns = std::int64_t{leading_tabs} * tab_width + characters;
                 if (columns > max_length_) break;
-                length = write_simple_line(at, leading_tabs, characters, to);
+                length = StoredTextWriter::short_line(to, at + leading_tabs, leading_tabs * tab_width,
+                                                      static_cast<std::size_t>(characters));
             } else {
                 std::array<std::uint8_t, 80> composed{};
                 columns = compose_short_line(at, line_end, tabs, blanks, composed.data(), length);
@@ -330,36 +331,6 @@ private:
 #endif
         return at;
     }
-
-#if defined(__SSE2__)
-    // The stored form of a line of `leading_tabs` tabs then `characters` characters with single
-    // blanks (at most 32 bytes in all): the tabs' run byte, if any, then the characters as they
-    // are; a line of no characters stores nothing. Written without branches on the line's shape:
-    // two vectors are merged with the bytes already at `to`, past the text, and written back.
-    // Returns the stored length.
-    static std::size_t write_simple_line(const std::uint8_t* at, int leading_tabs, int characters, std::uint8_t* to) {
-        const int run = leading_tabs > 0 ? 1 : 0;
-        const std::size_t length = characters > 0 ? static_cast<std::size_t>(run + characters) : 0;
-        const std::uint8_t* const from = at + leading_tabs - run;
-        const __m128i first_byte = _mm_cvtsi32_si128(run != 0 ? 0xFF : 0);
-        const __m128i run_of_tabs = _mm_set1_epi8(static_cast<char>(run_byte(leading_tabs * tab_width)));
-        const __m128i text_low = _mm_or_si128(
-            _mm_andnot_si128(first_byte, _mm_loadu_si128(reinterpret_cast<const __m128i*>(from))),
-            _mm_and_si128(first_byte, run_of_tabs));
-        const __m128i text_high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
-        const __m128i kept = _mm_set1_epi8(static_cast<char>(length));
-        const __m128i place = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-        const auto merge = [](__m128i text, __m128i old, __m128i take) {
-            return _mm_or_si128(_mm_and_si128(take, text), _mm_andnot_si128(take, old));
-        };
-        auto* const to_low = reinterpret_cast<__m128i*>(to);
-        auto* const to_high = reinterpret_cast<__m128i*>(to + 16);
-        _mm_storeu_si128(to_low, merge(text_low, _mm_loadu_si128(to_low), _mm_cmplt_epi8(place, kept)));
-        _mm_storeu_si128(to_high, merge(text_high, _mm_loadu_si128(to_high),
-                                        _mm_cmplt_epi8(_mm_add_epi8(place, _mm_set1_epi8(16)), kept)));
-        return length;
-    }
-#endif
 
     // A writer for the next line: at the fill point when the longest encoding fits there.
     StoredTextWriter start_line() {
@@ -496,7 +467,7 @@ BuildStop build_from(Editor& editor, std::uint8_t origin, LoadForm form, Source&
     const bool keep_lines =
         stop == BuildStop::complete ||
         (form == LoadForm::opening && (stop == BuildStop::table_full || stop == BuildStop::out_of_memory));
-    if (keep_lines) store.set_total_lines(static_cast<std::uint16_t>(store.total_lines() + editor.load.lines_added));
+    if (keep_lines) store.add_lines(editor.load.lines_added);
     leave_stop_message(editor, stop, form);
     return stop;
 }

@@ -16,59 +16,17 @@ namespace {
 constexpr std::uint8_t blank = ' ';
 constexpr std::uint8_t tab = 0x09;
 constexpr int tab_width = 8;
-
-// Puts the bytes of a line into a fixed room: a line of text never expands to more than 1,024
-// characters, and a stored text that claims more is cut there (also when the tabs of its last
-// blank run would reach past that point).
-class LineWriter {
-public:
-    LineWriter(LineBytes out, LineEnd line_end) : out_(out), line_end_(line_end) {}
-    bool full() const { return at_ >= longest_text_line; }
-    void put(std::uint8_t byte) {
-        if (!full()) out_[at_++] = byte;
-    }
-    void put_blanks(int n) {
-        n = std::min(n, static_cast<int>(longest_text_line - at_));
-        std::fill_n(out_.begin() + static_cast<std::ptrdiff_t>(at_), n, blank);
-        at_ += static_cast<std::size_t>(n);
-    }
-    std::size_t end_line() {
-        for (const std::uint8_t b : line_end_) out_[at_++] = b;
-        return at_;
-    }
-
-private:
-    LineBytes out_;
-    LineEnd line_end_;
-    std::size_t at_ = 0;
-};
+using LineEnd = std::span<const std::uint8_t>;  // one or two bytes
 
 bool is_quote(std::uint8_t c) { return c == '"' || c == '\''; }
 
-// Writes one stored blank unit of n blanks in the tab form; `column` counts modulo the tab stops.
-void put_blank_unit(int n, bool quoted, int& column, LineWriter& out) {
-    const int to_stop = tab_width - column % tab_width;
-    if (quoted || n == 1 || to_stop > n) {
-        out.put_blanks(n);
-        column += n;
-        return;
-    }
-    out.put(tab);
-    n -= to_stop;
-    while (n >= tab_width) {
-        out.put(tab);
-        n -= tab_width;
-    }
-    out.put_blanks(n);
-    column = n;
-}
-
-// The same line forms for the bulk walk of the stored text (expand_stored_text): a stretch of
-// characters stored as they are goes over in one copy. Every put stops at 1,024 bytes, as the
-// line writer's do, so a line is cut at the same byte in either walk.
-class BulkLineWriter {
+// Puts the bytes of a line into a fixed room, from the bulk walk of its stored text: a stretch of
+// characters stored as they are goes over in one copy. A line of text never expands to more than
+// 1,024 characters: a stored text that claims more is cut there (also when the tabs of its last
+// blank run would reach past that point).
+class LineWriter {
 public:
-    BulkLineWriter(LineBytes out, const TextForm& form) : out_(out.data()), line_end_(form.line_end_bytes()), utf8_(form.utf8) {}
+    LineWriter(LineBytes out, const TextForm& form) : out_(out.data()), line_end_(form.line_end_bytes()), utf8_(form.utf8) {}
     bool full() const { return columns_ >= longest_text_line; }
     std::size_t copy(const std::uint8_t* from, std::size_t count) {
         count = std::min(count, room());
@@ -101,21 +59,6 @@ public:
 
 private:
     std::size_t room() const { return longest_text_line - columns_; }
-    // Pieces that overlap rather than a call or a byte loop: most stretches are a word or two.
-    static void copy_short(std::uint8_t* to, const std::uint8_t* from, std::size_t count) {
-        if (count >= 8) {
-            for (std::size_t i = 0; i + 8 < count; i += 8) std::memcpy(to + i, from + i, 8);
-            std::memcpy(to + count - 8, from + count - 8, 8);
-        } else if (count >= 4) {
-            std::memcpy(to, from, 4);
-            std::memcpy(to + count - 4, from + count - 4, 4);
-        } else if (count > 0) {
-            to[0] = from[0];
-            to[count / 2] = from[count / 2];
-            to[count - 1] = from[count - 1];
-        }
-    }
-
     std::uint8_t* out_;
     LineEnd line_end_;
     bool utf8_;
@@ -133,7 +76,7 @@ public:
     std::size_t end_line() { return out_.end_line(); }
 
 private:
-    BulkLineWriter out_;
+    LineWriter out_;
 };
 
 class TabbedSink {
@@ -150,7 +93,8 @@ public:
         out_.put(c);
         ++column_;
     }
-    // A blank unit of n blanks, as put_blank_unit writes it.
+    // A run that reaches a tab stop (every 8 columns from column 0) goes out as tabs and the
+    // blanks left over, except inside a quoted part and for a single blank.
     void blanks(int n) {
         const int to_stop = tab_width - column_ % tab_width;
         if (open_quote_ != 0 || n == 1 || to_stop > n) {
@@ -179,25 +123,16 @@ private:
         }
     }
 
-    BulkLineWriter out_;
+    LineWriter out_;
     int column_ = 0;
     std::uint8_t open_quote_ = 0;
 };
 
 template <class Sink>
-std::size_t form_in_bulk(const ReadOnlyTextBlocks& blocks, std::uint8_t block, std::uint16_t offset, LineBytes bytes,
-                         const TextForm& form) {
+std::size_t form_in(StoredTextReader line, const TextForm& form, LineBytes bytes) {
     Sink sink(bytes, form);
-    expand_stored_text(blocks, block, offset, sink);
+    line.walk(sink);
     return sink.end_line();
-}
-
-template <std::size_t (*form)(StoredTextReader, LineBytes, LineEnd)>
-void append_formed(StoredTextReader line, std::vector<std::uint8_t>& out) {
-    const std::size_t start = out.size();
-    out.resize(start + longest_saved_line);
-    const std::size_t length = form(line, LineBytes(out.data() + start, longest_saved_line), cr_lf);
-    out.resize(start + length);
 }
 
 bool same_path(std::string_view a, std::string_view b) {
@@ -232,16 +167,8 @@ std::string backup_for_this_save(const Editor& editor, std::string_view path) {
 }
 
 bool write_text(Editor& editor, SaveOutput& output) {
-    const LineStore& store = editor.store;
-    const int total = store.total_lines();
-    if (editor.store.raw_view()) {
-        for (int n = 1; n <= total; ++n) {
-            if (!output.add_line(store.read_line(static_cast<std::uint16_t>(n)))) return false;
-        }
-        return output.finish();
-    }
-    if (editor.source.active) return output.add_lines_with_source(store, total, indexed_source(editor.source)) && output.finish();
-    return output.add_stored_lines(store, total) && output.finish();
+    const SourceText* source = editor.source.active ? &indexed_source(editor.source) : nullptr;
+    return output.add_lines(editor.store, editor.store.total_lines(), source) && output.finish();
 }
 
 // The form lines written from the store take: the file's own, or the DOS form for a new text;
@@ -279,63 +206,8 @@ std::string backup_name(std::string_view save_path) {
     return backup;
 }
 
-std::size_t form_plain_line(StoredTextReader line, LineBytes bytes, LineEnd line_end) {
-    LineWriter out(bytes, line_end);
-    StoredUnit unit;
-    while (!out.full() && line.next(unit)) {
-        if (unit.is_run()) {
-            out.put_blanks(unit.blanks);
-        } else {
-            out.put(unit.character);
-        }
-    }
-    return out.end_line();
-}
-
-std::size_t form_tabbed_line(StoredTextReader line, LineBytes bytes, LineEnd line_end) {
-    LineWriter out(bytes, line_end);
-    int column = 0;
-    std::uint8_t open_quote = 0;
-    StoredUnit unit;
-    while (!out.full() && line.next(unit)) {
-        if (unit.is_run()) {
-            put_blank_unit(unit.blanks, open_quote != 0, column, out);
-            continue;
-        }
-        const std::uint8_t c = unit.character;
-        if (is_quote(c)) {
-            if (open_quote == 0) {
-                open_quote = c;
-            } else if (open_quote == c) {
-                open_quote = 0;
-            }
-        }
-        out.put(c);
-        ++column;
-    }
-    return out.end_line();
-}
-
-std::size_t form_stored_line(const ReadOnlyTextBlocks& blocks, std::uint8_t block, std::uint16_t offset, bool tabs,
-                             LineBytes out, LineEnd line_end) {
-    TextForm form;
-    form.line_end = {line_end[0], line_end.size() > 1 ? line_end[1] : std::uint8_t{0}};
-    form.line_end_length = static_cast<std::uint8_t>(line_end.size());
-    return stored_line_in_form(blocks, block, offset, form, tabs, out);
-}
-
-std::size_t stored_line_in_form(const ReadOnlyTextBlocks& blocks, std::uint8_t block, std::uint16_t offset,
-                                const TextForm& form, bool tabs, LineBytes out) {
-    return tabs ? form_in_bulk<TabbedSink>(blocks, block, offset, out, form)
-                : form_in_bulk<PlainSink>(blocks, block, offset, out, form);
-}
-
-void append_plain_line(StoredTextReader line, std::vector<std::uint8_t>& out) {
-    append_formed<form_plain_line>(line, out);
-}
-
-void append_tabbed_line(StoredTextReader line, std::vector<std::uint8_t>& out) {
-    append_formed<form_tabbed_line>(line, out);
+std::size_t form_line(StoredTextReader line, const TextForm& form, LineBytes out) {
+    return form.tabs ? form_in<TabbedSink>(line, form, out) : form_in<PlainSink>(line, form, out);
 }
 
 SaveOutput::SaveOutput(platform::FileSystem& files, platform::FileHandle handle, bool tabs)
@@ -348,31 +220,28 @@ SaveOutput::SaveOutput(platform::FileSystem& files, platform::FileHandle handle,
 
 bool SaveOutput::add_line(StoredTextReader line) {
     if (!ok_) return false;
-    const LineBytes room(buffer_.data() + size_, longest_saved_line);
-    const LineEnd end = form_.line_end_bytes();
-    return line_added(form_.tabs ? form_tabbed_line(line, room, end) : form_plain_line(line, room, end));
+    return line_added(form_line(line, form_, LineBytes(buffer_.data() + size_, longest_saved_line)));
 }
 
-bool SaveOutput::add_stored_line(const ReadOnlyTextBlocks& blocks, std::uint8_t block, std::uint16_t offset) {
-    if (!ok_) return false;
-    const LineBytes room(buffer_.data() + size_, longest_saved_line);
-    return line_added(stored_line_in_form(blocks, block, offset, form_, form_.tabs, room));
-}
-
-bool SaveOutput::add_stored_lines(const LineStore& store, int count) {
-    return form_.tabs ? add_lines_as<TabbedSink>(store, count) : add_lines_as<PlainSink>(store, count);
+bool SaveOutput::add_lines(const LineStore& store, int count, const SourceText* source) {
+    if (store.raw_view()) {
+        for (int n = 1; n <= count; ++n) {
+            if (!add_line(store.read_line(static_cast<std::uint16_t>(n)))) return false;
+        }
+        return true;
+    }
+    if (source != nullptr) return add_lines_with_source(store, count, *source);
+    return form_.tabs ? add_lines_as<TabbedSink>(store, 0, count) : add_lines_as<PlainSink>(store, 0, count);
 }
 
 // Lines read one after another and still unchanged go out as one stretch of the file's bytes.
 bool SaveOutput::add_lines_with_source(const LineStore& store, int count, const SourceText& source) {
-    const ReadOnlyTextBlocks blocks = text_blocks_of(store);
     const SourceLine read_lines = source.lines();
     add_bytes(source.prefix_bytes());
     for (int index = 0; index < count && ok_;) {
         const SourceLine first = store.source_line(static_cast<std::uint16_t>(index));
         if (first >= read_lines) {
-            const LineEntry entry = store.entry(static_cast<std::uint16_t>(index));
-            add_stored_line(blocks, entry.block, entry.offset);
+            form_.tabs ? add_lines_as<TabbedSink>(store, index, index + 1) : add_lines_as<PlainSink>(store, index, index + 1);
             ++index;
             continue;
         }
@@ -412,17 +281,18 @@ bool SaveOutput::add_bytes(std::span<const std::uint8_t> bytes) {
     return true;
 }
 
+// Entries first .. end - 1 in the form, each line's entry read a line ahead so that reading it
+// overlaps the line before.
 template <class Sink>
-bool SaveOutput::add_lines_as(const LineStore& store, int count) {
-    const ReadOnlyTextBlocks blocks = text_blocks_of(store);
-    // Each line's entry is read a line ahead, so that reading it overlaps the line before.
-    LineEntry next = count > 0 ? store.entry(0) : LineEntry{};
-    for (int index = 0; index < count; ++index) {
+bool SaveOutput::add_lines_as(const LineStore& store, int first, int end) {
+    const ReadOnlyTextBlocks& blocks = store.readable_blocks();
+    LineEntry next = first < end ? store.entry(static_cast<std::uint16_t>(first)) : LineEntry{};
+    for (int index = first; index < end; ++index) {
         if (!ok_) return false;
         const LineEntry entry = next;
-        if (index + 1 < count) next = store.entry(static_cast<std::uint16_t>(index + 1));
+        if (index + 1 < end) next = store.entry(static_cast<std::uint16_t>(index + 1));
         const LineBytes room(buffer_.data() + size_, longest_saved_line);
-        if (!line_added(form_in_bulk<Sink>(blocks, entry.block, entry.offset, room, form_))) return false;
+        if (!line_added(form_in<Sink>(StoredTextReader(blocks, entry.block, entry.offset), form_, room))) return false;
     }
     return ok_;
 }

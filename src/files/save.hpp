@@ -18,7 +18,7 @@
 
 #include "files/source_text.hpp"
 #include "platform/files.hpp"
-#include "text/stored_expand.hpp"
+#include "text/line_store.hpp"
 #include "text/stored_form.hpp"
 
 namespace talvek {
@@ -47,29 +47,18 @@ std::string backup_name(std::string_view save_path);
 inline constexpr std::uint8_t ctrl_z = 0x1A;
 inline constexpr std::size_t save_flush_threshold = 7000;
 
-// One line, read unit by unit from its stored text, followed by CR LF. The plain form writes
-// every blank run as that many blanks. The tab form writes a run that reaches a tab stop (every
-// 8 columns from column 0) as tabs and the blanks left over, except inside a part quoted by '
-// or " (closed by the same quote character, ended by the line's end) and for a single blank.
-void append_plain_line(StoredTextReader line, std::vector<std::uint8_t>& out);
-void append_tabbed_line(StoredTextReader line, std::vector<std::uint8_t>& out);
-
 // The most bytes one saved line takes in any form, its line end included (the tab form is never
 // longer than the plain one; a character takes at most 3 bytes of UTF-8).
 inline constexpr std::size_t longest_saved_line = 3 * longest_text_line + 2;
 using LineBytes = std::span<std::uint8_t, longest_saved_line>;
-using LineEnd = std::span<const std::uint8_t>;  // one or two bytes
-inline constexpr std::array<std::uint8_t, 2> cr_lf{0x0D, 0x0A};
-// The same forms into a fixed room, ended with `line_end`; the bytes written are returned.
-std::size_t form_plain_line(StoredTextReader line, LineBytes out, LineEnd line_end = cr_lf);
-std::size_t form_tabbed_line(StoredTextReader line, LineBytes out, LineEnd line_end = cr_lf);
-// The same forms of the stored text starting in `block` at `offset`, walked in bulk: byte for
-// byte what the forms above write for a reader over the same text.
-std::size_t form_stored_line(const ReadOnlyTextBlocks& blocks, std::uint8_t block, std::uint16_t offset, bool tabs,
-                             LineBytes out, LineEnd line_end = cr_lf);
-// The same with the line end and the characters of a form (UTF-8 or bytes).
-std::size_t stored_line_in_form(const ReadOnlyTextBlocks& blocks, std::uint8_t block, std::uint16_t offset,
-                                const TextForm& form, bool tabs, LineBytes out);
+
+// One line in the form, into a fixed room; returns the bytes written. The plain form writes
+// every blank run as that many blanks. The tab form writes a run that reaches a tab stop (every
+// 8 columns from column 0) as tabs and the blanks left over, except inside a part quoted by ' or
+// " (closed by the same quote character, ended by the line's end) and for a single blank. The
+// line end is the form's; characters from 80h up go out as UTF-8 when the form says so (a raw
+// record's bytes always as they are).
+std::size_t form_line(StoredTextReader line, const TextForm& form, LineBytes out);
 
 // Collects the written lines and hands them to the file in pieces: the buffer is written out
 // after the line that takes it past 7,000 bytes, and at the end with the Ctrl-Z (when the form
@@ -80,15 +69,12 @@ public:
     SaveOutput(platform::FileSystem& files, platform::FileHandle handle, bool tabs);
     SaveOutput(platform::FileSystem& files, platform::FileHandle handle, const TextForm& form);
 
-    // Adds one line; false once any write has failed (later lines are then ignored).
+    // Adds one line in the form; false once any write has failed (later lines are then ignored).
     bool add_line(StoredTextReader line);
-    // The same for the stored text starting in `block` at `offset`.
-    bool add_stored_line(const ReadOnlyTextBlocks& blocks, std::uint8_t block, std::uint16_t offset);
-    // Adds lines 1 to `count` of the store in its normal (not raw) view, walked in bulk.
-    bool add_stored_lines(const LineStore& store, int count);
-    // Adds lines 1 to `count`: those holding the text they were read with as the bytes of
-    // `source`, the others in the form; then the bytes after the last line read.
-    bool add_lines_with_source(const LineStore& store, int count, const SourceText& source);
+    // Adds lines 1 to `count` of the store in the form. With the text as read (`source`, outside
+    // raw view) the lines still holding the text they were read with go out as its bytes, and
+    // the bytes after the last line read follow them.
+    bool add_lines(const LineStore& store, int count, const SourceText* source = nullptr);
     // Adds bytes as they are.
     bool add_bytes(std::span<const std::uint8_t> bytes);
     // Adds the Ctrl-Z (when the form has one) and writes what is left.
@@ -98,8 +84,9 @@ public:
 private:
     bool write_buffer();
     bool line_added(std::size_t length);
+    bool add_lines_with_source(const LineStore& store, int count, const SourceText& source);
     template <class Sink>
-    bool add_lines_as(const LineStore& store, int count);
+    bool add_lines_as(const LineStore& store, int first, int end);
 
     platform::FileSystem& files_;
     platform::FileHandle handle_;

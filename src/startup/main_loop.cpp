@@ -41,7 +41,7 @@ void reset_file_state(Editor& editor) {
     file.deletion_count = 0;
     // The file list shows its path from the start of the field until an insert command moves it.
     editor.load.file_name_position = 0;
-    editor.store.deletion_stack.clear();
+    editor.store.forget_deletions();
     editor.store.set_longest_line_length(0);
     auto& window = editor.window;
     window.horizontal_offset = 0;

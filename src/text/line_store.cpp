@@ -20,12 +20,9 @@ std::span<const std::uint8_t> storable(std::span<const std::uint8_t> characters)
     return characters.first(std::min<std::size_t>(characters.size(), longest_text_line));
 }
 
-void write_terminator(std::span<std::uint8_t> block, std::uint32_t position, std::uint8_t kind,
-                      std::uint8_t target_block = 0, std::uint32_t target_offset = 0) {
-    block[position] = kind;
-    block[position + 1] = target_block;
-    block[position + 2] = static_cast<std::uint8_t>(target_offset & 0xFF);
-    block[position + 3] = static_cast<std::uint8_t>(target_offset >> 8);
+// Ends the text at `position` of the block (the position must leave room for the four bytes).
+void write_end_mark(std::span<std::uint8_t> block, std::uint32_t position) {
+    stored::write_end_mark(block.subspan(position, stored::terminator_bytes).data());
 }
 
 }  // namespace
@@ -129,6 +126,7 @@ bool LineStore::take_text_block() {
     if (text_blocks_ < text_block_slots && big_enough) {
         if (auto block = memory_.allocate(paragraphs)) {
             text_[++text_blocks_] = memory_.bytes(*block);
+            text_read_[text_blocks_] = text_[text_blocks_];
             taken_[blocks_taken_++] = *block;
             not_allocated_ -= cost;
             newest_text_cost_ = cost;
@@ -173,23 +171,44 @@ StoredTextReader LineStore::read_line(std::uint16_t line) const {
     if (line == 0 || line > entry_count_) return {};
     const LineEntry found = entry(static_cast<std::uint16_t>(line - 1));
     if (found.block == 0) return {};
-    if (!raw_view()) return StoredTextReader(text_, found.block, found.offset);
+    if (!raw_view()) return StoredTextReader(text_read_, found.block, found.offset);
     const std::span<const std::uint8_t> block = text_[found.block];
     const std::size_t length = line == total_lines_ ? static_cast<std::size_t>(last_record_length_) : raw_record_length;
     if (found.offset >= block.size()) return StoredTextReader::raw({});
     return StoredTextReader::raw(block.subspan(found.offset, std::min(length, block.size() - found.offset)));
 }
 
-int LineStore::fetch_line(std::uint16_t line, std::span<std::uint8_t> destination) const {
-    StoredTextReader reader = read_line(line);
-    std::size_t written = 0;
-    StoredUnit unit;
-    while (written < destination.size() && reader.next(unit)) {
-        const std::size_t count = std::min<std::size_t>(unit.columns(), destination.size() - written);
-        std::fill_n(destination.begin() + static_cast<std::ptrdiff_t>(written), count, unit.character);
-        written += count;
+namespace {
+
+// Expands stored text into a caller's buffer, as far as it reaches.
+class CharacterSink {
+public:
+    explicit CharacterSink(std::span<std::uint8_t> out) : out_(out) {}
+    bool full() const { return written_ == out_.size(); }
+    void characters(const std::uint8_t* from, std::size_t count) {
+        count = std::min(count, out_.size() - written_);
+        std::memcpy(out_.data() + written_, from, count);
+        written_ += count;
     }
-    return static_cast<int>(written);
+    void character(std::uint8_t c) { out_[written_++] = c; }
+    void blanks(int n) {
+        const std::size_t count = std::min(static_cast<std::size_t>(n), out_.size() - written_);
+        std::memset(out_.data() + written_, stored::blank, count);
+        written_ += count;
+    }
+    std::size_t written() const { return written_; }
+
+private:
+    std::span<std::uint8_t> out_;
+    std::size_t written_ = 0;
+};
+
+}  // namespace
+
+int LineStore::fetch_line(std::uint16_t line, std::span<std::uint8_t> destination) const {
+    CharacterSink sink(destination);
+    read_line(line).walk(sink);
+    return static_cast<int>(sink.written());
 }
 
 // ---- Storing ----
@@ -220,7 +239,7 @@ StoreFailure LineStore::store_encoded_line(std::span<const std::uint8_t> encoded
         if (ensure_room_for(stored_bytes).failure != StoreFailure::none) return StoreFailure::out_of_memory;
         const std::span<std::uint8_t> block = text_[fill_block()];
         std::memcpy(block.data() + fill_offset_, encoded.data(), encoded.size());
-        write_terminator(block, fill_offset_ + static_cast<std::uint32_t>(encoded.size()), stored::end_mark);
+        write_end_mark(block, fill_offset_ + static_cast<std::uint32_t>(encoded.size()));
         line.block = fill_block();
         line.offset = static_cast<std::uint16_t>(fill_offset_);
     }
@@ -270,7 +289,7 @@ StoreFailure LineStore::add_line_at_fill_point_slowly(std::size_t length, std::u
     std::uint32_t stored_bytes = 0;
     if (length > 0) {
         stored_bytes = static_cast<std::uint32_t>(length) + stored::terminator_bytes;
-        write_terminator(text_[fill_block()], fill_offset_ + static_cast<std::uint32_t>(length), stored::end_mark);
+        write_end_mark(text_[fill_block()], fill_offset_ + static_cast<std::uint32_t>(length));
         line.block = fill_block();
         line.offset = static_cast<std::uint16_t>(fill_offset_);
     }
@@ -313,7 +332,7 @@ StoreFailure LineStore::replace_line(std::uint16_t line, std::span<const std::ui
     if (ensure_room_for(stored_bytes).failure != StoreFailure::none) return StoreFailure::out_of_memory;
     const std::span<std::uint8_t> block = text_[fill_block()];
     std::memcpy(block.data() + fill_offset_, encoded.data(), encoded.size());
-    write_terminator(block, fill_offset_ + static_cast<std::uint32_t>(encoded.size()), stored::end_mark);
+    write_end_mark(block, fill_offset_ + static_cast<std::uint32_t>(encoded.size()));
     changed.block = fill_block();
     changed.offset = static_cast<std::uint16_t>(fill_offset_);
     write_entry(index, changed);
@@ -352,9 +371,9 @@ StoreFailure LineStore::write_over_old(LineEntry line, std::span<const std::uint
                 const auto rest = static_cast<std::uint32_t>(encoded.size() - used);
                 if (!write) return rest + stored::terminator_bytes;
                 const std::span<std::uint8_t> fill = text_[fill_block()];
-                write_terminator(bytes, position, stored::link, fill_block(), fill_offset_);
+                stored::write_link(bytes.subspan(position, stored::terminator_bytes).data(), fill_block(), fill_offset_);
                 std::memcpy(fill.data() + fill_offset_, encoded.data() + used, rest);
-                write_terminator(fill, fill_offset_ + rest, stored::end_mark);
+                write_end_mark(fill, fill_offset_ + rest);
                 fill_offset_ += rest + stored::terminator_bytes;
                 keep_written_text_across_roll_back();
                 return 0;
@@ -455,8 +474,58 @@ std::uint16_t LineStore::bring_back_tail(std::uint16_t position, std::uint16_t c
     return count;
 }
 
+// ---- Lines joining and leaving the text ----
+
+void LineStore::add_lines(std::uint16_t count) {
+    total_lines_ = static_cast<std::uint16_t>(std::min<std::uint32_t>(total_lines_ + count, entry_count_));
+}
+
+std::uint16_t LineStore::delete_lines(std::uint16_t first, std::uint16_t count) {
+    if (first == 0 || first - 1u + count > total_lines_) return 0;
+    const std::uint16_t set_aside = set_aside_range(first, count);
+    if (set_aside == 0) return 0;
+    total_lines_ = static_cast<std::uint16_t>(total_lines_ - set_aside);
+    push_deletion({first, set_aside});
+    return set_aside;
+}
+
+StoreFailure LineStore::open_entry_at(std::uint16_t line) {
+    if (line == 0 || line > entry_count_ + 1u) return StoreFailure::none;
+    if (entry_count_ >= most_entries) return StoreFailure::table_full;
+    const std::uint32_t after = entry_count_ - (line - 1u);
+    if (after == 0) {
+        if (take_table_blocks_through(entry_count_) != StoreFailure::none) return StoreFailure::out_of_memory;
+        write_entry(entry_count_, {});
+        sources_.added(entry_count_);
+    } else if (const StoreFailure failure = move_entries_up(entry_count_, after, 1); failure != StoreFailure::none) {
+        return failure;
+    }
+    ++entry_count_;
+    if (line <= total_lines_ + 1u) ++total_lines_;
+    return StoreFailure::none;
+}
+
+void LineStore::close_entry_at(std::uint16_t line) {
+    if (line == 0 || line > entry_count_) return;
+    if (line < entry_count_) move_entries_down(line, static_cast<std::uint16_t>(line - 1), static_cast<std::uint16_t>(entry_count_ - line));
+    --entry_count_;
+    if (line <= total_lines_) --total_lines_;
+}
+
+void LineStore::push_deletion(DeletionRecord record) {
+    if (deletion_stack_.size() >= deletion_records_kept) deletion_stack_.erase(deletion_stack_.begin());
+    deletion_stack_.push_back(record);
+}
+
+std::optional<DeletionRecord> LineStore::pop_deletion() {
+    if (deletion_stack_.empty()) return std::nullopt;
+    const DeletionRecord record = deletion_stack_.back();
+    deletion_stack_.pop_back();
+    return record;
+}
+
 void LineStore::shift_deletion_records(std::uint16_t line, int count) {
-    for (DeletionRecord& record : deletion_stack) {
+    for (DeletionRecord& record : deletion_stack_) {
         if (record.first_line > line) record.first_line = static_cast<std::uint16_t>(record.first_line + count);
     }
 }
@@ -477,13 +546,14 @@ void LineStore::release_store() {
     newest_text_cost_ = 0;
     last_record_length_ = raw_record_length;
     longest_line_ = 0;
-    deletion_stack.clear();
+    deletion_stack_.clear();
 }
 
 void LineStore::roll_back_to(const StoreSnapshot& snapshot) {
     while (text_blocks_ > snapshot.text_blocks) {
         not_allocated_ += newest_text_cost_;
         newest_text_cost_ = text_block_cost;  // only the newest block can be smaller
+        text_read_[text_blocks_] = {};
         text_[text_blocks_--] = {};
     }
     while (table_blocks_ > snapshot.table_blocks) {

@@ -111,8 +111,7 @@ public:
         if (length > 0) {
             block = block_;
             offset = static_cast<std::uint32_t>(text_ - block_start_);
-            text_[length] = stored::end_mark;
-            text_[length + 1] = text_[length + 2] = text_[length + 3] = 0;
+            stored::write_end_mark(text_ + length);
             text_ += length + stored::terminator_bytes;
         }
         entry_[0] = static_cast<std::uint8_t>((origin & 3) << 6 | block);
@@ -148,11 +147,32 @@ public:
 
     std::uint16_t total_lines() const;
     std::uint16_t entry_count() const;
-    // The line builder adds the lines it stored; restore and delete adjust the count too.
-    void set_total_lines(std::uint16_t lines) { total_lines_ = lines; }
-    // Adding and joining lines open and close a place among the entries themselves (after
-    // move_entries_up has taken any table block the new count needs).
-    void set_entry_count(std::uint16_t count) { entry_count_ = count; }
+
+    // Lines join and leave the text only through these, so that total lines never exceed the
+    // entry count.
+    // Total lines grow by `count`, never past the entry count: entries just stored at the end of
+    // the table (by the line builder, a copy, a new line) or set-aside ones being restored join
+    // the text; bring_back_tail puts them in their place.
+    void add_lines(std::uint16_t count);
+    // Lines first .. first + count - 1 leave the text: their entries are set aside at the end of
+    // the table and a deletion record is pushed for restoring them. Returns the lines set aside
+    // (0 for a range that is not all lines of the table).
+    std::uint16_t delete_lines(std::uint16_t first, std::uint16_t count);
+    // Opens a place for an entry at line `line` (1 to the entry count + 1): the entries from
+    // there on move up by one, taking a table block the move reaches, and the place holds a
+    // copy of the entry moved off it (an empty entry at the end). A place within lines 1 to total lines + 1 counts as a line.
+    StoreFailure open_entry_at(std::uint16_t line);
+    // The entry of line `line` goes and the entries after it (set-aside ones too) close its
+    // place; a line of the text leaves total lines.
+    void close_entry_at(std::uint16_t line);
+
+    // The deletion records, the newest last: at most `deletion_records_kept` deletions can be
+    // restored, the oldest record going first (its lines stay set aside for good). The lines' positions in them follow shift_deletion_records.
+    static constexpr std::size_t deletion_records_kept = 20;
+    const std::vector<DeletionRecord>& deletion_records() const { return deletion_stack_; }
+    void push_deletion(DeletionRecord record);
+    std::optional<DeletionRecord> pop_deletion();
+    void forget_deletions() { deletion_stack_.clear(); }
 
     // The line's characters, expanded (raw records copied as they are in raw view); at most
     // destination.size() of them are written.
@@ -181,9 +201,7 @@ public:
         std::uint16_t entry_offset = 0;
         std::uint32_t stored_bytes = 0;
         if (length > 0) {
-            std::uint8_t* const end = text_[fill_block()].data() + fill_offset_ + length;
-            end[0] = stored::end_mark;
-            end[1] = end[2] = end[3] = 0;
+            stored::write_end_mark(text_[fill_block()].data() + fill_offset_ + length);
             entry_block = fill_block();
             entry_offset = static_cast<std::uint16_t>(fill_offset_);
             stored_bytes = static_cast<std::uint32_t>(length) + stored::terminator_bytes;
@@ -266,13 +284,13 @@ public:
     std::uint32_t text_block_bytes(std::uint8_t block) const;
     platform::Paragraphs newest_text_block_cost() const { return newest_text_cost_; }
     std::span<const std::uint8_t> text_block(std::uint8_t block) const;
+    // The text blocks as they are now, for StoredTextReader (changed only by taking or
+    // releasing a block).
+    const ReadOnlyTextBlocks& readable_blocks() const { return text_read_; }
 
     // Empty when the store is sound; otherwise what is wrong. Counts, every entry's block and
     // offset inside a taken block, every chain ending inside taken blocks, the accounting.
     std::string check_invariants() const;
-
-    // The deletion stack walked by shift_deletion_records; the line operations push and pop it.
-    std::vector<DeletionRecord> deletion_stack;
 
     // The raw view: every line is a 72-byte record of the file's bytes, read as it stands, with
     // no stored form (a file holding control bytes is shown so and never edited).
@@ -310,6 +328,7 @@ private:
     std::array<std::span<std::uint8_t>, store_limits::table_slots> table_{};
     int table_blocks_ = 0;
     TextBlocks text_{};
+    ReadOnlyTextBlocks text_read_{};  // the same blocks, read-only
     int text_blocks_ = 0;
     platform::Paragraphs newest_text_cost_ = 0;
     std::uint32_t fill_offset_ = 0;
@@ -317,6 +336,7 @@ private:
 
     std::uint16_t total_lines_ = 0;
     std::uint16_t entry_count_ = 0;
+    std::vector<DeletionRecord> deletion_stack_;
     int last_record_length_ = raw_record_length;
     int longest_line_ = 0;
     StoreSnapshot snapshot_{};

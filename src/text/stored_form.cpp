@@ -2,10 +2,11 @@
 
 namespace talvek {
 
-namespace {
-// More links than a line of the longest encoding could ever need: a chain this long loops.
-constexpr int most_links = 2 * longest_encoding;
-}  // namespace
+ReadOnlyTextBlocks read_only(const TextBlocks& blocks) {
+    ReadOnlyTextBlocks seen{};
+    for (std::size_t block = 0; block < blocks.size(); ++block) seen[block] = blocks[block];
+    return seen;
+}
 
 std::span<const std::uint8_t> without_trailing_blanks(std::span<const std::uint8_t> characters) {
     std::size_t count = characters.size();
@@ -22,7 +23,7 @@ std::size_t encode_text(std::span<const std::uint8_t> characters, std::span<std:
     return writer.length();
 }
 
-StoredTextReader::StoredTextReader(const TextBlocks& blocks, std::uint8_t block, std::uint16_t offset)
+StoredTextReader::StoredTextReader(const ReadOnlyTextBlocks& blocks, std::uint8_t block, std::uint16_t offset)
     : blocks_(&blocks) {
     if (block == 0) return;
     bytes_ = blocks[block & 0x0F];
@@ -35,55 +36,6 @@ StoredTextReader StoredTextReader::raw(std::span<const std::uint8_t> record) {
     reader.bytes_ = record;
     reader.raw_ = true;
     return reader;
-}
-
-bool StoredTextReader::next(StoredUnit& unit) {
-    if (raw_) {
-        if (position_ >= bytes_.size()) return false;
-        unit = {bytes_[position_++], 0};
-        return true;
-    }
-    while (position_ < bytes_.size()) {
-        const std::uint8_t byte = bytes_[position_];
-        if (byte <= stored::end_mark) break;
-        if (byte == stored::link) {
-            if (position_ + 3 >= bytes_.size()) {
-                clean_ = false;
-                break;
-            }
-            const std::uint8_t block = bytes_[position_ + 1] & 0x0F;
-            const auto offset = static_cast<std::uint16_t>(bytes_[position_ + 2] | bytes_[position_ + 3] << 8);
-            if (block == 0) break;
-            if (blocks_ == nullptr || (*blocks_)[block].empty() || links_ >= most_links) {
-                clean_ = false;
-                break;
-            }
-            bytes_ = (*blocks_)[block];
-            position_ = offset;
-            ++links_;
-            continue;
-        }
-        if (byte == stored::escape) {
-            if (position_ + 1 >= bytes_.size()) {
-                clean_ = false;
-                break;
-            }
-            unit = {unescaped_character(bytes_[position_ + 1]), 0};
-            position_ += 2;
-            return true;
-        }
-        ++position_;
-        if (byte == stored::nothing) continue;
-        if (byte > stored::run_base) {
-            unit = {stored::blank, static_cast<std::uint8_t>(byte - stored::run_base)};
-            return true;
-        }
-        unit = {byte, 0};
-        return true;
-    }
-    if (position_ >= bytes_.size() && !bytes_.empty()) clean_ = false;
-    bytes_ = {};
-    return false;
 }
 
 }  // namespace talvek

@@ -81,7 +81,7 @@ bool StoredSearchScan::may_hold(const ReadOnlyTextBlocks& blocks, std::uint8_t b
         // Text running off the block's end ends there, as the reader has it.
         if (at >= bytes.size()) return false;
         const std::uint8_t byte = bytes[at];
-        if (byte <= stored::end_mark) return false;
+        if (stored::ends_text(byte)) return false;
         if (!as_stored_ || byte == stored::link || byte == stored::nothing) return true;
         const Here here = stands_at(bytes, offset, at);
         if (here != Here::no) return true;

@@ -1,13 +1,15 @@
 #pragma once
 // The quick scan of find and change all: whether a line's stored text can hold an occurrence of
 // a search string, read straight from its text block sixteen bytes at a time instead of unit by
-// unit. It reads the definitions of stored_form.hpp, like StoredTextReader, and answers for the
-// same text: false only where the text the reader yields holds no occurrence.
+// unit. It reads the definitions and the byte classes of stored_form.hpp, as StoredTextReader
+// does, and answers for the same text: false only where the text the reader yields holds no
+// occurrence.
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
-#include "text/stored_expand.hpp"
+#include "text/line_store.hpp"
+#include "text/stored_form.hpp"
 
 namespace talvek {
 

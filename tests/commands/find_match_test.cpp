@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "commands/find.hpp"
-#include "text/stored_expand.hpp"
+#include "text/stored_form.hpp"
 
 namespace talvek {
 namespace {

@@ -35,7 +35,7 @@ protected:
                           std::span(reinterpret_cast<const std::uint8_t*>(line.data()), line.size()), 0),
                       StoreFailure::none);
         }
-        editor.store.set_total_lines(static_cast<std::uint16_t>(count));
+        editor.store.add_lines(static_cast<std::uint16_t>(count));
     }
 
     bool submit(std::string_view text, Submit how = Submit::enter) {

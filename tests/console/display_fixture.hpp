@@ -40,7 +40,7 @@ protected:
             const auto* bytes = reinterpret_cast<const std::uint8_t*>(line.data());
             ASSERT_EQ(editor.store.store_new_line({bytes, line.size()}, 0), StoreFailure::none);
         }
-        editor.store.set_total_lines(static_cast<std::uint16_t>(editor.store.total_lines() + lines.size()));
+        editor.store.add_lines(static_cast<std::uint16_t>(lines.size()));
     }
     void add_empty_lines(int count) { add_lines(std::vector<std::string>(static_cast<std::size_t>(count))); }
 

@@ -290,7 +290,7 @@ TEST_F(DisplayScreen, RawRecordsShowByteForByte) {
     const std::vector<std::uint8_t> last{'x', 0x01, 'y'};
     ASSERT_EQ(editor.store.store_raw_record(last, 0), StoreFailure::none);
     editor.store.set_last_record_length(3);
-    editor.store.set_total_lines(3);
+    editor.store.add_lines(3);
     set_text_layout(editor);
     editor.window.current_line = 1;
     fetch_current_line(editor);

@@ -23,8 +23,9 @@ protected:
         // Five live lines, then two deleted ones kept for restoring: "X" (deleted from before
         // line 2) and "Y" (deleted from before line 5).
         for (const char* text : {"a", "b", "c1 c2", "d", "e", "X", "Y"}) store(text);
-        editor.store.set_total_lines(5);
-        editor.store.deletion_stack = {{2, 1}, {5, 1}};
+        editor.store.add_lines(5);
+        editor.store.push_deletion({2, 1});
+        editor.store.push_deletion({5, 1});
     }
 
     void store(const std::string& text) {
@@ -56,7 +57,7 @@ protected:
     }
     std::vector<std::uint16_t> record_lines() const {
         std::vector<std::uint16_t> out;
-        for (const DeletionRecord& record : editor.store.deletion_stack) out.push_back(record.first_line);
+        for (const DeletionRecord& record : editor.store.deletion_records()) out.push_back(record.first_line);
         return out;
     }
 

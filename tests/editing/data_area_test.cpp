@@ -101,7 +101,7 @@ protected:
             const auto* bytes = reinterpret_cast<const std::uint8_t*>(line.data());
             ASSERT_EQ(editor.store.store_new_line({bytes, line.size()}, 0), StoreFailure::none);
         }
-        editor.store.set_total_lines(static_cast<std::uint16_t>(lines.size()));
+        editor.store.add_lines(static_cast<std::uint16_t>(lines.size()));
         editor.file.file_open = true;
         set_text_layout(editor);
         fetch_current_line(editor);

@@ -1,4 +1,5 @@
-// The save's bulk forms of a line write byte for byte what its unit-by-unit forms write: plain
+// The save's form of a line, written from the bulk walk of its stored text, is byte for byte what
+// the same form written unit by unit from the reader gives: plain
 // and tab form, quotes, runs at every column, escaped characters, and stored text that claims
 // more than 1,024 characters (cut at the same byte).
 #include <gtest/gtest.h>
@@ -8,7 +9,7 @@
 #include <vector>
 
 #include "files/save.hpp"
-#include "text/stored_expand.hpp"
+#include "text/stored_form.hpp"
 
 namespace talvek {
 namespace {
@@ -18,24 +19,78 @@ using namespace std::string_literals;
 
 struct OneBlock {
     Bytes bytes;
-    TextBlocks writable{};
     ReadOnlyTextBlocks read_only{};
-    explicit OneBlock(Bytes b) : bytes(std::move(b)) {
-        writable[1] = bytes;
-        read_only[1] = bytes;
-    }
+    explicit OneBlock(Bytes b) : bytes(std::move(b)) { read_only[1] = bytes; }
 };
+
+// The reference: the plain and tab forms written unit by unit from the reader, each byte put on
+// its own and the line cut once 1,024 bytes are written.
+class UnitLineWriter {
+public:
+    explicit UnitLineWriter(LineBytes out) : out_(out) {}
+    bool full() const { return at_ >= longest_text_line; }
+    void put(std::uint8_t byte) {
+        if (!full()) out_[at_++] = byte;
+    }
+    void put_blanks(int n) {
+        for (int i = 0; i < n && !full(); ++i) out_[at_++] = ' ';
+    }
+    std::size_t end_line() {
+        out_[at_++] = 0x0D;
+        out_[at_++] = 0x0A;
+        return at_;
+    }
+
+private:
+    LineBytes out_;
+    std::size_t at_ = 0;
+};
+
+std::size_t unit_by_unit(StoredTextReader line, bool tabs, LineBytes bytes) {
+    UnitLineWriter out(bytes);
+    int column = 0;
+    std::uint8_t open_quote = 0;
+    StoredUnit unit;
+    while (!out.full() && line.next(unit)) {
+        if (unit.is_run()) {
+            int n = unit.blanks;
+            const int to_stop = 8 - column % 8;
+            if (!tabs || open_quote != 0 || n == 1 || to_stop > n) {
+                out.put_blanks(n);
+                column += n;
+                continue;
+            }
+            out.put('\t');
+            for (n -= to_stop; n >= 8; n -= 8) out.put('\t');
+            out.put_blanks(n);
+            column = n;
+            continue;
+        }
+        const std::uint8_t c = unit.character;
+        if (c == '"' || c == '\'') {
+            if (open_quote == 0) {
+                open_quote = c;
+            } else if (open_quote == c) {
+                open_quote = 0;
+            }
+        }
+        out.put(c);
+        ++column;
+    }
+    return out.end_line();
+}
 
 std::string by_units(const OneBlock& block, bool tabs) {
     std::array<std::uint8_t, longest_saved_line> room{};
-    const StoredTextReader reader(block.writable, 1, 0);
-    const std::size_t length = tabs ? form_tabbed_line(reader, room) : form_plain_line(reader, room);
+    const std::size_t length = unit_by_unit(StoredTextReader(block.read_only, 1, 0), tabs, room);
     return {room.begin(), room.begin() + static_cast<std::ptrdiff_t>(length)};
 }
 
 std::string in_bulk(const OneBlock& block, bool tabs) {
     std::array<std::uint8_t, longest_saved_line> room{};
-    const std::size_t length = form_stored_line(block.read_only, 1, 0, tabs, room);
+    TextForm form = dos_text_form;
+    form.tabs = tabs;
+    const std::size_t length = form_line(StoredTextReader(block.read_only, 1, 0), form, room);
     return {room.begin(), room.begin() + static_cast<std::ptrdiff_t>(length)};
 }
 

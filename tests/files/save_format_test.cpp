@@ -31,8 +31,17 @@ public:
 
 private:
     std::vector<std::uint8_t> bytes_;
-    TextBlocks blocks_{};
+    ReadOnlyTextBlocks blocks_{};
 };
+
+// One line in the DOS form, blank runs as tabs or not, appended to `out`.
+void append_line(StoredTextReader line, bool tabs, std::vector<std::uint8_t>& out) {
+    TextForm form = dos_text_form;
+    form.tabs = tabs;
+    const std::size_t start = out.size();
+    out.resize(start + longest_saved_line);
+    out.resize(start + form_line(line, form, LineBytes(out.data() + start, longest_saved_line)));
+}
 
 struct BackupCase {
     const char* path;
@@ -67,8 +76,8 @@ class SavedLines : public testing::TestWithParam<LineCase> {};
 TEST_P(SavedLines, AreWrittenInThePlainAndTheTabForm) {
     const StoredLine line(GetParam().characters);
     std::vector<std::uint8_t> plain, tabbed;
-    append_plain_line(line.reader(), plain);
-    append_tabbed_line(line.reader(), tabbed);
+    append_line(line.reader(), false, plain);
+    append_line(line.reader(), true, tabbed);
     EXPECT_EQ(as_text(plain), GetParam().plain + "\r\n");
     EXPECT_EQ(as_text(tabbed), GetParam().tabbed + "\r\n");
 }
@@ -102,8 +111,8 @@ TEST(TabForm, TheQuoteStateEndsWithTheLine) {
     std::vector<std::uint8_t> out;
     const StoredLine open("'open");
     const StoredLine next(blanks(8) + "x");
-    append_tabbed_line(open.reader(), out);
-    append_tabbed_line(next.reader(), out);
+    append_line(open.reader(), true, out);
+    append_line(next.reader(), true, out);
     EXPECT_EQ(as_text(out), "'open\r\n\tx\r\n");
 }
 

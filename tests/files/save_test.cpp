@@ -51,7 +51,7 @@ protected:
     void add_line(std::string_view line) {
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(line.data());
         ASSERT_EQ(editor.store.store_new_line(std::span(bytes, line.size()), 0), StoreFailure::none);
-        editor.store.set_total_lines(static_cast<std::uint16_t>(editor.store.total_lines() + 1));
+        editor.store.add_lines(static_cast<std::uint16_t>(1));
     }
 
     // The names in the start-up directory, hidden temporary files included.

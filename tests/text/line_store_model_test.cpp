@@ -69,27 +69,21 @@ public:
         }
         case 6: {  // open a place for a new line and fill it, as adding a line does
             const std::size_t place = pick(entries + 1);
-            if (s.store.move_entries_up(static_cast<std::uint32_t>(entries), static_cast<std::uint32_t>(entries - place), 1) !=
-                StoreFailure::none)
-                break;
-            s.store.set_entry_count(static_cast<std::uint16_t>(entries + 1));
+            if (s.store.open_entry_at(static_cast<std::uint16_t>(place + 1)) != StoreFailure::none) break;
             const std::string text = random_text();
             if (s.add(text) == StoreFailure::none) {
                 s.store.move_entries_down(static_cast<std::uint16_t>(entries + 1), static_cast<std::uint16_t>(place), 1);
+                s.store.close_entry_at(static_cast<std::uint16_t>(entries + 2));  // the copy left at the end
                 model.insert(model.begin() + static_cast<long>(place), text);
             } else {  // drop the place again
-                s.store.move_entries_down(static_cast<std::uint16_t>(place + 1), static_cast<std::uint16_t>(place),
-                                          static_cast<std::uint16_t>(entries - place));
+                s.store.close_entry_at(static_cast<std::uint16_t>(place + 1));
             }
-            s.store.set_entry_count(static_cast<std::uint16_t>(model.size()));
             break;
         }
         case 7: {  // remove an entry, as joining does
             if (entries == 0) break;
             const std::size_t index = pick(entries);
-            s.store.move_entries_down(static_cast<std::uint16_t>(index + 1), static_cast<std::uint16_t>(index),
-                                      static_cast<std::uint16_t>(entries - index - 1));
-            s.store.set_entry_count(static_cast<std::uint16_t>(entries - 1));
+            s.store.close_entry_at(static_cast<std::uint16_t>(index + 1));
             model.erase(model.begin() + static_cast<long>(index));
             break;
         }
@@ -116,7 +110,9 @@ public:
             break;
         }
         }
-        s.store.set_total_lines(static_cast<std::uint16_t>(model.size()));
+        // Every entry is a line of the text here: the lines stored by an addition join it.
+        ASSERT_LE(s.store.total_lines(), model.size());
+        s.store.add_lines(static_cast<std::uint16_t>(model.size() - s.store.total_lines()));
     }
 
     void expect_same() {

@@ -42,15 +42,13 @@ TEST(SetAside, WithATableEndMovesABlockDown) {
 TEST(SetAside, TwoDeletionsRestoreInReverseOrder) {
     StoreOnMemory s;
     s.load(lines_named("abcdefgh"));
-    s.store.set_aside_range(2, 3);  // b c d
-    s.store.set_total_lines(5);
-    s.store.set_aside_range(3, 1);  // f
-    s.store.set_total_lines(4);
+    s.store.delete_lines(2, 3);  // b c d
+    s.store.delete_lines(3, 1);  // f
     EXPECT_EQ(s.order(), "aeghbcdf");
-    s.store.set_total_lines(5);
+    s.store.add_lines(1);
     s.store.bring_back_tail(3, 1);
     EXPECT_EQ(s.order(), "aefghbcd");
-    s.store.set_total_lines(8);
+    s.store.add_lines(3);
     s.store.bring_back_tail(2, 3);
     EXPECT_EQ(s.order(), "abcdefgh");
 }
@@ -74,7 +72,7 @@ TEST(BringBack, NewLinesAtTheEndTakeTheirPlace) {
     s.load(lines_named("abc"));
     s.add("x");
     s.add("y");
-    s.store.set_total_lines(5);
+    s.store.add_lines(2);
     s.store.bring_back_tail(2, 2);  // inserted after line 1
     EXPECT_EQ(s.order(), "axybc");
     EXPECT_EQ(s.store.bring_back_tail(1, 5), 5);  // the whole table: nothing moves
@@ -87,7 +85,7 @@ TEST(BringBack, TheEditorFormMakesThePositionCurrent) {
     machine.memory().resize_program(machine.memory().program_image());
     editor.store.set_memory_available(4064 + 1538);
     for (const char* text : {"a", "b", "c", "x"}) ASSERT_EQ(editor.store.store_new_line(as_bytes(text), 0), StoreFailure::none);
-    editor.store.set_total_lines(4);
+    editor.store.add_lines(4);
     editor.window.current_line = 4;
     EXPECT_EQ(bring_back_tail(editor, 2, 1), 1);
     EXPECT_EQ(editor.window.current_line, 2);
@@ -113,15 +111,15 @@ TEST(EntryMoves, DownAndUpAcrossTableBlocks) {
 
 TEST(DeletionRecords, ShiftOnlyThoseAfterTheLine) {
     StoreOnMemory s;
-    s.store.deletion_stack = {{5, 2}, {10, 1}, {11, 4}, {3, 3}};
+    for (const DeletionRecord record : {DeletionRecord{5, 2}, {10, 1}, {11, 4}, {3, 3}}) s.store.push_deletion(record);
     s.store.shift_deletion_records(10, 3);
     const std::vector<std::pair<int, int>> after_insert{{5, 2}, {10, 1}, {14, 4}, {3, 3}};
     std::vector<std::pair<int, int>> seen;
-    for (const auto& r : s.store.deletion_stack) seen.emplace_back(r.first_line, r.count);
+    for (const auto& r : s.store.deletion_records()) seen.emplace_back(r.first_line, r.count);
     EXPECT_EQ(seen, after_insert);
     s.store.shift_deletion_records(4, -1);
     seen.clear();
-    for (const auto& r : s.store.deletion_stack) seen.emplace_back(r.first_line, r.count);
+    for (const auto& r : s.store.deletion_records()) seen.emplace_back(r.first_line, r.count);
     const std::vector<std::pair<int, int>> after_join{{4, 2}, {9, 1}, {13, 4}, {3, 3}};
     EXPECT_EQ(seen, after_join);
 }

@@ -56,9 +56,7 @@ TEST(LineTable, EntryCountFallingToABlockBoundaryReusesTheHeldBlock) {
     StoreOnMemory s;
     s.load(numbered(8193));
     // A join removes an entry: the count falls back to 8,192 while two table blocks are held.
-    s.store.move_entries_down(8192, 8191, 1);
-    s.store.set_entry_count(8192);
-    s.store.set_total_lines(8192);
+    s.store.close_entry_at(8192);
     const Paragraphs before = s.store.memory_not_allocated();
     ASSERT_EQ(s.add("again"), StoreFailure::none);
     EXPECT_EQ(s.store.table_blocks(), 2);
@@ -70,16 +68,14 @@ TEST(LineTable, EntryCountFallingToABlockBoundaryReusesTheHeldBlock) {
 TEST(LineTable, MovingUpTakesTheTableBlockItReaches) {
     StoreOnMemory s;
     s.load(numbered(8192));
-    ASSERT_EQ(s.store.move_entries_up(8192, 8192, 1), StoreFailure::none);  // open room at line 1
-    s.store.set_entry_count(8193);
+    ASSERT_EQ(s.store.open_entry_at(1), StoreFailure::none);  // open room at line 1
     EXPECT_EQ(s.store.table_blocks(), 2);
     EXPECT_EQ(s.fetch(2), "1");
     EXPECT_EQ(s.fetch(8193), "8192");
     // The new line is stored at the end and its entry moved into the reserved place.
     ASSERT_EQ(s.add("new", origin_added), StoreFailure::none);
     s.store.move_entries_down(8193, 0, 1);
-    s.store.set_entry_count(8193);
-    s.store.set_total_lines(8193);
+    s.store.close_entry_at(8194);
     EXPECT_EQ(s.fetch(1), "new");
     EXPECT_EQ(s.store.line_marks(1).origin, origin_added);
 }
@@ -117,7 +113,7 @@ TEST(TextBlocks, TheLastBlockTakesWhatIsLeft) {
     StoreOnMemory s(4064 + 1538 + 3000);
     ASSERT_EQ(s.add("first"), StoreFailure::none);
     EXPECT_EQ(s.store.memory_not_allocated(), 3000u);
-    s.store.set_total_lines(1);
+    s.store.add_lines(1);
     // Fill the first block to its limit.
     while (s.store.fill_offset() < s.store.fill_limit()) ASSERT_EQ(s.add(std::string(900, 'b')), StoreFailure::none);
     const FillRoom room = s.store.ensure_fill_room();
@@ -218,7 +214,7 @@ TEST(RawRecords, CopiedUnencodedWithAShortLastRecord) {
     ASSERT_EQ(s.store.store_raw_record(as_bytes(file.substr(72, 72)), 0), StoreFailure::none);
     ASSERT_EQ(s.store.store_raw_record(as_bytes(file.substr(144)), 0), StoreFailure::none);
     s.store.set_last_record_length(6);
-    s.store.set_total_lines(3);
+    s.store.add_lines(3);
     EXPECT_EQ(s.store.fill_offset(), 150u);
     EXPECT_EQ(s.fetch(1), file.substr(0, 72));
     EXPECT_EQ(s.fetch(2), file.substr(72, 72));
@@ -281,7 +277,7 @@ TEST(Release, GivesBackEveryBlock) {
     StoreOnMemory s;
     s.load(numbered(20000));
     s.store.raise_longest_line_length(17);
-    s.store.deletion_stack.push_back({3, 4});
+    s.store.push_deletion({3, 4});
     ASSERT_GT(s.memory.blocks_in_use(), 3u);
     s.store.release_store();
     EXPECT_EQ(s.memory.blocks_in_use(), 0u);
@@ -291,7 +287,7 @@ TEST(Release, GivesBackEveryBlock) {
     EXPECT_EQ(s.store.entry_count(), 0);
     EXPECT_EQ(s.store.total_lines(), 0);
     EXPECT_EQ(s.store.longest_line_length(), 0);
-    EXPECT_TRUE(s.store.deletion_stack.empty());
+    EXPECT_TRUE(s.store.deletion_records().empty());
     s.store.take_store_snapshot();
     s.store.roll_back_store();  // a snapshot after release is empty too
     s.load({"again"});

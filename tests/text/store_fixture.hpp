@@ -38,7 +38,7 @@ struct StoreOnMemory {
     // Adds lines and counts them into total lines, as the line builder does.
     void load(const std::vector<std::string>& lines) {
         for (const auto& line : lines) ASSERT_EQ(add(line), StoreFailure::none);
-        store.set_total_lines(static_cast<std::uint16_t>(store.total_lines() + lines.size()));
+        store.add_lines(static_cast<std::uint16_t>(lines.size()));
     }
     StoreFailure replace(std::uint16_t line, std::string_view text) { return store.replace_line(line, as_bytes(text)); }
     // The stored bytes of a line's first piece, up to and including its end (4 bytes).

@@ -1,12 +1,11 @@
-// The bulk walk of stored text hands over exactly the units the one-unit reader yields, on sound
-// text and on text that is not (chains that loop, run off a block or lead into no block).
+// The reader's bulk walk of stored text hands over exactly the units its unit-by-unit reading
+// yields, on sound text and on text that is not (chains that loop, run off a block or lead into no block).
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 #include <vector>
 
-#include "text/stored_expand.hpp"
 #include "text/stored_form.hpp"
 
 namespace talvek {
@@ -27,14 +26,9 @@ struct UnitCollector {
     void blanks(int n) { units.emplace_back(stored::blank, static_cast<std::uint8_t>(n)); }
 };
 
-// Text blocks held as byte vectors, seen both ways: as the reader's blocks and read-only.
+// Text blocks held as byte vectors.
 struct Blocks {
     std::array<Bytes, 16> bytes;
-    TextBlocks writable() {
-        TextBlocks blocks{};
-        for (std::size_t b = 1; b < bytes.size(); ++b) blocks[b] = bytes[b];
-        return blocks;
-    }
     ReadOnlyTextBlocks read_only() const {
         ReadOnlyTextBlocks blocks{};
         for (std::size_t b = 1; b < bytes.size(); ++b) blocks[b] = bytes[b];
@@ -42,7 +36,7 @@ struct Blocks {
     }
 };
 
-Units read_units(const TextBlocks& blocks, std::uint8_t block, std::uint16_t offset) {
+Units read_units(const ReadOnlyTextBlocks& blocks, std::uint8_t block, std::uint16_t offset) {
     StoredTextReader reader(blocks, block, offset);
     Units units;
     StoredUnit unit;
@@ -52,13 +46,13 @@ Units read_units(const TextBlocks& blocks, std::uint8_t block, std::uint16_t off
 
 Units walked_units(const ReadOnlyTextBlocks& blocks, std::uint8_t block, std::uint16_t offset) {
     UnitCollector collector;
-    expand_stored_text(blocks, block, offset, collector);
+    StoredTextReader(blocks, block, offset).walk(collector);
     return collector.units;
 }
 
 void expect_same_units(Blocks& blocks, std::uint8_t block, std::uint16_t offset) {
-    const TextBlocks writable = blocks.writable();
-    EXPECT_EQ(walked_units(blocks.read_only(), block, offset), read_units(writable, block, offset))
+    const ReadOnlyTextBlocks read_only = blocks.read_only();
+    EXPECT_EQ(walked_units(read_only, block, offset), read_units(read_only, block, offset))
         << "block " << int{block} << " offset " << offset;
 }
 
@@ -79,7 +73,8 @@ TEST(StoredExpand, StopsAsSoonAsTheSinkIsFull) {
     blocks.bytes[1] = {'a', 'b', 'c', 0x85, 'd', 0x01, 0, 0, 0};
     UnitCollector collector;
     collector.most = 2;
-    expand_stored_text(blocks.read_only(), 1, 0, collector);
+    const ReadOnlyTextBlocks read_only = blocks.read_only();
+    StoredTextReader(read_only, 1, 0).walk(collector);
     // The stretch "abc" goes over in one piece; the run after it is not handed over.
     EXPECT_EQ(collector.units.size(), 3u);
 }

@@ -118,7 +118,7 @@ TEST(StoredReader, RawViewYieldsTheRecordBytes) {
     s.store.set_raw_view(true);
     const std::string record("\x00\x01\x02\x03\x80\xFF  ", 8);
     ASSERT_EQ(s.store.store_raw_record(as_bytes(record), 0), StoreFailure::none);
-    s.store.set_total_lines(1);
+    s.store.add_lines(1);
     s.store.set_last_record_length(8);
     StoredTextReader reader = s.store.read_line(1);
     std::string seen;
