@@ -6,6 +6,7 @@
 #include "bench_machine.hpp"
 #include "console/current_line.hpp"
 #include "console/display.hpp"
+#include "console/frame.hpp"
 #include "editor/editor.hpp"
 #include "files/line_builder.hpp"
 #include "files/load.hpp"
