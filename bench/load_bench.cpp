@@ -10,6 +10,7 @@
 #include "editor/editor.hpp"
 #include "files/line_builder.hpp"
 #include "files/load.hpp"
+#include "files/text_encoding.hpp"
 #include "sample_text.hpp"
 #include "startup/startup.hpp"
 
@@ -116,21 +117,10 @@ const std::string& utf8_sample() {
 }
 
 void BM_OpenUtf8SampleAndDrawFirstScreen(benchmark::State& state) {
-    MemoryFiles files;
-    files.files["C:\\SAMPLE.TXT"] = utf8_sample();
-    BenchMachine parts(files);
-    Editor editor(parts.machine);
-    editor.store.set_memory_available(73264);
-    for (auto _ : state) {
-        if (!open_file(editor, "sample.txt") || !editor.source.form.utf8) state.SkipWithError("the sample did not load as UTF-8");
-        draw_frame(editor);
-        render_header(editor);
-        fetch_current_line(editor);
-        show_data_area(editor);
-        show_position(editor);
-        benchmark::DoNotOptimize(parts.video.memory().data());
-    }
-    report(state, editor);
+    const auto& text = utf8_sample();
+    const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    if (classify_text(bytes).encoding != TextEncoding::utf8) state.SkipWithError("the text is not UTF-8 of code page 437");
+    open_and_draw_first_screen(state, text);
 }
 BENCHMARK(BM_OpenUtf8SampleAndDrawFirstScreen)->Unit(benchmark::kMillisecond);
 
