@@ -108,7 +108,7 @@ const std::string& utf8_sample() {
         int line = 0;
         for (std::size_t at = 0; at < sample().size(); ++at) {
             const char c = sample()[at];
-            if (c == '\n' && ++line % 4 == 0) out += line % 8 == 0 ? "\xc3\xa9" : "\xe2\x94\x80";
+            if (c == '\r' && ++line % 4 == 0) out += line % 8 == 0 ? "\xc3\xa9" : "\xe2\x94\x80";
             out += c;
         }
         return out;

@@ -158,7 +158,8 @@ TEST_F(BuilderAgainstStoreNewLine, ShortLinesOnly) {
 std::string tab_and_blank_lines(std::uint32_t seed, int count) {
     const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFFFF; };
     static const std::string pieces[] = {"\t", "\t", "\t\t", " ", " ", "  ", "       ", "ab", "count;", "x", "/* see */",
-                                         "int", std::string(17, '\t'), std::string(16, ' ') + "\t"};
+                                         "int", std::string(17, '\t'), std::string(16, ' ') + "\t",
+                                         "caf\x82", "\xc4\xc4\xc4", " \xff ", std::string(40, '\x82')};
     std::string text;
     for (int n = 0; n < count; ++n) {
         const std::size_t length = next() % 70;
