@@ -206,13 +206,16 @@ private:
     // takes 80 bytes (the characters between tabs and blanks are copied 16 bytes at a time, read
     // from up to 80 bytes from `at`). Returns its columns (trailing blanks counted, as the
     // byte-wise path counts them), or -1 when its blanks would need more than one run byte.
+    // With `highs`, the mask of the characters from 80h up, those are stored escaped.
+    template <bool with_highs = false>
     static std::int64_t compose_short_line(const std::uint8_t* at, int line_end, std::uint64_t tabs,
-                                           std::uint64_t blanks, std::uint8_t* out, std::size_t& length) {
+                                           std::uint64_t blanks, std::uint8_t* out, std::size_t& length,
+                                           std::uint64_t highs = 0) {
         // A blank between two characters is stored as itself: only tabs and the other blanks
-        // (in runs, beside a tab, trailing) break the copying.
+        // (in runs, beside a tab, trailing) break the copying, and characters from 80h up.
         const std::uint64_t line = (std::uint64_t{1} << line_end) - 1;
         const std::uint64_t beside = blanks << 1 | blanks >> 1 | tabs << 1 | tabs >> 1 | ~line >> 1;
-        std::uint64_t breaks = (tabs | (blanks & beside)) & line;
+        std::uint64_t breaks = (tabs | (blanks & beside) | highs) & line;
         std::uint8_t* const start = out;
         std::int64_t column = 0;
         int pending = 0;  // blanks held back until a character follows
@@ -232,6 +235,19 @@ private:
                 position = next;
             }
             if (position == line_end) break;
+            if (with_highs && (highs >> position & 1) != 0) {
+                if (pending != 0) {
+                    if (pending > stored::longest_run) return -1;
+                    *out++ = pending == 1 ? stored::blank : run_byte(pending);
+                    pending = 0;
+                }
+                *out++ = stored::escape;
+                *out++ = escaped_byte(at[position]);
+                ++column;
+                ++position;
+                breaks &= ~std::uint64_t{0} << position;
+                continue;
+            }
             // A run of tabs, or of blanks, taken whole.
             std::int64_t stop;
             int count;
@@ -249,6 +265,39 @@ private:
         }
         length = static_cast<std::size_t>(out - start);
         return column;
+    }
+
+    // A short line that holds characters from 80h up (UTF-8 text read as code page 437 has many):
+    // its masks taken over all 64 bytes, the high characters escaped. Its stored form goes to
+    // `out` (80 bytes); returns its columns, or -1 when it is not such a line or would not fit.
+    static std::int64_t compose_line_with_highs(const std::uint8_t* at, std::uint8_t* out, std::size_t& length,
+                                                int& line_end) {
+        std::uint64_t special = 0, tabs = 0, blanks = 0, line_ends = 0, highs = 0;
+        for (int half = 0; half < 2; ++half) {
+            const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 32 * half));
+            const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 32 * half + 16));
+            const auto mask = [&](auto compare) {
+                const std::uint64_t bits = static_cast<std::uint32_t>(_mm_movemask_epi8(compare(low))) |
+                                           static_cast<std::uint32_t>(_mm_movemask_epi8(compare(high))) << 16;
+                return bits << (32 * half);
+            };
+            const __m128i ordinary = _mm_set1_epi8(static_cast<char>(first_ordinary));
+            special |= mask([&](__m128i x) { return _mm_cmplt_epi8(x, ordinary); });
+            tabs |= mask([](__m128i x) { return _mm_cmpeq_epi8(x, _mm_set1_epi8('\t')); });
+            blanks |= mask([](__m128i x) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(' ')); });
+            line_ends |= mask([](__m128i x) {
+                return _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(x, _mm_set1_epi8('\n')));
+            });
+            highs |= mask([](__m128i x) { return x; });  // the sign bits: bytes from 80h up
+        }
+        const std::uint64_t stops = special & ~tabs & ~highs;
+        if (stops == 0) return -1;
+        line_end = std::countr_zero(stops);
+        if ((line_ends >> line_end & 1) == 0) return -1;
+        const std::uint64_t line_highs = highs & ((std::uint64_t{1} << line_end) - 1);
+        // Each escaped character takes two bytes: the stored line must fit the appender's room.
+        if (line_end + std::popcount(line_highs) > 64) return -1;
+        return compose_short_line<true>(at, line_end, tabs, blanks, out, length, line_highs);
     }
 
     // Most lines of a source text are short: tabs, characters of 0Eh-7Fh and blanks, CR or LF,
@@ -290,7 +339,21 @@ private:
             const std::uint64_t stops = special & ~tabs;
             if (stops == 0) break;
             const int line_end = std::countr_zero(stops);
-            if ((line_ends >> line_end & 1) == 0) break;
+            if ((line_ends >> line_end & 1) == 0) {
+                // Not a line of plain characters: one with characters from 80h up is composed here too.
+                if (at[line_end] < 0x80) break;
+                std::array<std::uint8_t, window + 16> composed;  // written before it is read
+                std::size_t length = 0;
+                int high_line_end = 0;
+                const std::int64_t columns = compose_line_with_highs(at, composed.data(), length, high_line_end);
+                if (columns < 0 || columns > max_length_) break;
+                std::memcpy(append.fill_point(), composed.data(), length);
+                append.add(length, origin_);
+                longest = std::max(longest, static_cast<int>(columns));
+                after_cr = at[high_line_end] == carriage_return;
+                at = skip_at_line_start(at + high_line_end + 1, end, after_cr);
+                continue;
+            }
             const int leading_tabs = std::countr_zero(~tabs);
             const int characters = line_end - leading_tabs;
             // The branch-free shape: blanks must be single ones, not two together, not right after
@@ -313,7 +376,7 @@ private:
                 length = StoredTextWriter::short_line(to, at + leading_tabs, leading_tabs * tab_width,
                                                       static_cast<std::size_t>(characters));
             } else {
-                std::array<std::uint8_t, 80> composed{};
+                std::array<std::uint8_t, 80> composed;  // written before it is read
                 columns = compose_short_line(at, line_end, tabs, blanks, composed.data(), length);
                 if (columns < 0 || columns > max_length_) break;
                 std::memcpy(to, composed.data(), length);

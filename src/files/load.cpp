@@ -139,14 +139,20 @@ void tell_if_bytes(Editor& editor, const TextClass& decoded) {
 }
 
 // The lines of a file's bytes: a UTF-8 file's code page 437 characters, decoded a piece at a time
-// as the builder takes them, or the bytes as they are.
+// as the builder takes them, or the bytes as they are. `undecoded` tells whether decoding met
+// bytes that are not UTF-8 of code page 437 characters (and stopped there).
 BuildStop build_text(Editor& editor, std::span<const std::uint8_t> bytes, const TextClass& kind, std::uint8_t origin,
-                     LoadForm form) {
+                     LoadForm form, bool& undecoded) {
+    undecoded = false;
     if (kind.encoding != TextEncoding::utf8) return build_lines(editor, bytes, origin, form);
     constexpr std::size_t piece_size = 32768;
     std::vector<std::uint8_t> piece(piece_size);
     std::span<const std::uint8_t> rest = bytes.subspan(kind.prefix);
-    const PieceSource next = [&] { return std::span<const std::uint8_t>(piece).first(decode_utf8_piece(rest, piece)); };
+    const PieceSource next = [&] {
+        const std::size_t count = decode_utf8_piece(rest, piece);
+        if (count == 0 && !rest.empty()) undecoded = true;
+        return std::span<const std::uint8_t>(piece).first(count);
+    };
     return build_lines(editor, next, origin, form);
 }
 
@@ -158,7 +164,8 @@ BuildStop build_inserted_file(Editor& editor, const OpenFile& file, std::uint8_t
         editor.file.pending_message = Message::open_refused;
         return BuildStop::read_failed;
     }
-    return build_text(editor, bytes.view(), classify_text(bytes.view()), origin, LoadForm::inserting);
+    bool undecoded = false;
+    return build_text(editor, bytes.view(), classify_text(bytes.view()), origin, LoadForm::inserting, undecoded);
 }
 
 BuildStop build_opened_file(Editor& editor, const OpenFile& file, std::uint8_t origin, LoadForm form) {
@@ -169,8 +176,20 @@ BuildStop build_opened_file(Editor& editor, const OpenFile& file, std::uint8_t o
         return BuildStop::read_failed;
     }
     const bool raw = editor.store.raw_view();
-    const TextClass kind = raw ? TextClass{TextEncoding::bytes, 0} : classify_text(editor.source.bytes.view());
-    const BuildStop stop = build_text(editor, editor.source.bytes.view(), kind, origin, form);
+    // A file that may be UTF-8 is read as such at once; bytes that are not UTF-8 of code page 437
+    // characters undo that, and the file is read again as its bytes.
+    TextClass kind = raw ? TextClass{TextEncoding::bytes, 0} : probe_text(editor.source.bytes.view());
+    const int longest_before = editor.store.longest_line_length();
+    bool undecoded = false;
+    BuildStop stop = build_text(editor, editor.source.bytes.view(), kind, origin, form, undecoded);
+    if (undecoded && stop != BuildStop::control_bytes) {
+        editor.store.roll_back_store();
+        editor.store.set_longest_line_length(longest_before);
+        editor.file.truncated_lines = 0;
+        editor.file.pending_message.reset();
+        kind = TextClass{TextEncoding::bytes, 0};
+        stop = build_text(editor, editor.source.bytes.view(), kind, origin, form, undecoded);
+    }
     if (read_lines_kept(stop, form) && !editor.store.raw_view()) {
         keep_source(editor, kind);
         tell_if_bytes(editor, kind);

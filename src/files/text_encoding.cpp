@@ -52,6 +52,17 @@ const std::uint8_t* find_high_byte(const std::uint8_t* at, const std::uint8_t* e
     return at;
 }
 
+TextClass probe_text(std::span<const std::uint8_t> bytes) {
+    TextClass text;
+    if (bytes.size() >= utf8_byte_order_mark.size() &&
+        std::equal(utf8_byte_order_mark.begin(), utf8_byte_order_mark.end(), bytes.begin())) {
+        text.prefix = utf8_byte_order_mark.size();
+    }
+    const std::uint8_t* const end = bytes.data() + bytes.size();
+    if (text.prefix != 0 || find_high_byte(bytes.data(), end) != end) text.encoding = TextEncoding::utf8;
+    return text;
+}
+
 TextClass classify_text(std::span<const std::uint8_t> bytes) {
     TextClass text;
     const std::uint8_t* at = bytes.data();
@@ -84,8 +95,9 @@ std::size_t decode_utf8_piece(std::span<const std::uint8_t>& rest, std::span<std
         at = high;
         if (at == end || to == stop || *at < 0x80) continue;
         const std::optional<Sequence> sequence = read_sequence(at, end);
-        if (!sequence) break;  // not from classify_text: the rest is left
-        *to++ = platform::upper_code_of(sequence->character).value_or('?');
+        const std::optional<std::uint8_t> code = sequence ? platform::upper_code_of(sequence->character) : std::nullopt;
+        if (!code) break;  // not UTF-8 of a code page 437 character: the rest is left
+        *to++ = *code;
         at += sequence->length;
     }
     rest = rest.subspan(static_cast<std::size_t>(at - rest.data()));

@@ -31,10 +31,14 @@ struct TextClass {
     std::size_t prefix = 0;
 };
 TextClass classify_text(std::span<const std::uint8_t> bytes);
+// The same without reading past the first byte above 7Fh: ASCII, or perhaps UTF-8 (a byte order
+// mark or a byte above 7Fh), which decoding then confirms or refutes.
+TextClass probe_text(std::span<const std::uint8_t> bytes);
 
-// Turns UTF-8 text that classify_text found to be UTF-8 into its code page 437 characters, a
-// piece at a time: as much of `rest` as fills `out` (never cutting a character); `rest` is left
-// on what remains. Returns the characters written.
+// Turns UTF-8 text into its code page 437 characters, a piece at a time: as much of `rest` as
+// fills `out` (never cutting a character); `rest` is left on what remains. It stops at the first
+// sequence that is not UTF-8 of a code page 437 character: 0 written with `rest` not empty.
+// Returns the characters written.
 std::size_t decode_utf8_piece(std::span<const std::uint8_t>& rest, std::span<std::uint8_t> out);
 
 // The whole of it at once: the form and, for UTF-8, the characters.
