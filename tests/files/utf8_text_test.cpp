@@ -234,3 +234,27 @@ TEST(InsertedFiles, BringTheirCharactersInTheFormOfTheFileEdited) {
 
 }  // namespace
 }  // namespace talvek
+
+namespace talvek {
+namespace {
+
+// Read as UTF-8 at once, a file whose bytes stop being UTF-8 far down is read again as its bytes.
+TEST(LateInvalidUtf8, TheWholeFileIsReadAsItsBytes) {
+    test::HeadlessMachine m;
+    std::string bytes;
+    for (int i = 1; i <= 300; ++i) bytes += "\xc3\xa9 line " + std::to_string(i) + "\n";
+    bytes += "latin-1 \xe9\n";
+    m.write_file("notes.txt", bytes);
+    m.start("notes.txt");
+    EXPECT_EQ(m.text(24, 20, 40).find("Kept as bytes, shown in code page 437") != std::string::npos, true) << m.row(24);
+    EXPECT_EQ(m.text(2, 7, 10), "├⌐ line 1 ");
+    EXPECT_EQ(m.text(0, 62, 18), "TOTAL LINES: 301  ");
+    m.type("2");
+    m.press(test::key::enter);
+    m.press(test::key::f4);
+    m.press(test::key::f8);
+    EXPECT_TRUE(m.file("notes.txt") == bytes.substr(0, 10) + bytes.substr(20)) << "only line 2 is gone";
+}
+
+}  // namespace
+}  // namespace talvek
