@@ -88,12 +88,29 @@ std::size_t decode_utf8_piece(std::span<const std::uint8_t>& rest, std::span<std
     std::uint8_t* to = out.data();
     std::uint8_t* const stop = to + out.size();
     while (at != end && to != stop) {
-        const std::uint8_t* const high = find_high_byte(at, std::min(end, at + (stop - to)));
-        const auto plain = static_cast<std::size_t>(high - at);
-        std::memcpy(to, at, plain);
-        to += plain;
-        at = high;
-        if (at == end || to == stop || *at < 0x80) continue;
+#if defined(__SSE2__)
+        // Plain bytes go over sixteen at a time while they are looked at: each vector is stored
+        // whole, and the output moves on by the plain bytes at its front.
+        while (end - at >= 16 && stop - to >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v);
+            const int high = _mm_movemask_epi8(v);
+            if (high == 0) {
+                at += 16;
+                to += 16;
+                continue;
+            }
+            const int plain = std::countr_zero(static_cast<unsigned>(high));
+            at += plain;
+            to += plain;
+            break;
+        }
+#endif
+        if (at == end || to == stop) break;
+        if (*at < 0x80) {
+            *to++ = *at++;
+            continue;
+        }
         const std::optional<Sequence> sequence = read_sequence(at, end);
         const std::optional<std::uint8_t> code = sequence ? platform::upper_code_of(sequence->character) : std::nullopt;
         if (!code) break;  // not UTF-8 of a code page 437 character: the rest is left
