@@ -11,12 +11,10 @@
 #include "editing/movement.hpp"
 #include "editor/editor.hpp"
 #include "files/line_builder.hpp"
+#include "text/text_bytes.hpp"
 
 namespace talvek {
 namespace {
-
-constexpr std::uint8_t carriage_return = 0x0D;
-constexpr std::uint8_t line_feed = 0x0A;
 
 // One line followed by CR LF, as the line builder takes it.
 class OneLine {

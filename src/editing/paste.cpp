@@ -13,14 +13,12 @@
 #include "editing/paste_text.hpp"
 #include "editor/editor.hpp"
 #include "files/line_builder.hpp"
+#include "text/text_bytes.hpp"
 
 namespace talvek {
 namespace {
 
 using editing::PastedLine;
-
-constexpr std::uint8_t carriage_return = 0x0D;
-constexpr std::uint8_t line_feed = 0x0A;
 
 // The current line cut at the cursor: the text before it (blank-filled up to the cursor when
 // the cursor stands past the text end) and the text from it on.

@@ -1,13 +1,11 @@
 #include "editing/paste_text.hpp"
 
 #include "text/tab_stops.hpp"
+#include "text/text_bytes.hpp"
 
 namespace talvek::editing {
 namespace {
 
-constexpr std::uint8_t carriage_return = 0x0D;
-constexpr std::uint8_t line_feed = 0x0A;
-constexpr std::uint8_t tab = 0x09;
 constexpr std::uint8_t first_character = 0x20;
 
 }  // namespace

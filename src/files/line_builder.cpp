@@ -14,13 +14,11 @@
 #include "editor/editor.hpp"
 #include "text/stored_form.hpp"
 #include "text/tab_stops.hpp"
+#include "text/text_bytes.hpp"
 
 namespace talvek {
 namespace {
 
-constexpr std::uint8_t line_feed = 0x0A;
-constexpr std::uint8_t carriage_return = 0x0D;
-constexpr std::uint8_t ctrl_z = 0x1A;
 constexpr int raw_record_length = 72;
 
 // What a byte means to the text form of the builder.
@@ -267,12 +265,16 @@ private:
         return column;
     }
 
-    // A short line that holds characters from 80h up (UTF-8 text read as code page 437 has many):
-    // its masks taken over all 64 bytes, the high characters escaped. Its stored form goes to
-    // `out` (80 bytes); returns its columns, or -1 when it is not such a line or would not fit.
-    static std::int64_t compose_line_with_highs(const std::uint8_t* at, std::uint8_t* out, std::size_t& length,
-                                                int& line_end) {
+    // The bit masks of the next 64 bytes of a short line, one bit a byte. `special` holds the bytes
+    // below 0Eh and, a signed compare, those from 80h up; `highs` (when asked for) the bytes from
+    // 80h up alone. Without `highs`, the second 32 bytes are looked at only when the line goes on
+    // past the first 32.
+    struct ShortLineMasks {
         std::uint64_t special = 0, tabs = 0, blanks = 0, line_ends = 0, highs = 0;
+    };
+    template <bool with_highs>
+    static ShortLineMasks short_line_masks(const std::uint8_t* at) {
+        ShortLineMasks m;
         for (int half = 0; half < 2; ++half) {
             const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 32 * half));
             const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 32 * half + 16));
@@ -282,14 +284,27 @@ private:
                 return bits << (32 * half);
             };
             const __m128i ordinary = _mm_set1_epi8(static_cast<char>(first_ordinary));
-            special |= mask([&](__m128i x) { return _mm_cmplt_epi8(x, ordinary); });
-            tabs |= mask([](__m128i x) { return _mm_cmpeq_epi8(x, _mm_set1_epi8('\t')); });
-            blanks |= mask([](__m128i x) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(' ')); });
-            line_ends |= mask([](__m128i x) {
+            m.special |= mask([&](__m128i x) { return _mm_cmplt_epi8(x, ordinary); });
+            m.tabs |= mask([](__m128i x) { return _mm_cmpeq_epi8(x, _mm_set1_epi8('\t')); });
+            m.blanks |= mask([](__m128i x) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(' ')); });
+            m.line_ends |= mask([](__m128i x) {
                 return _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(x, _mm_set1_epi8('\n')));
             });
-            highs |= mask([](__m128i x) { return x; });  // the sign bits: bytes from 80h up
+            if constexpr (with_highs) {
+                m.highs |= mask([](__m128i x) { return x; });  // the sign bits
+            } else if ((m.special & ~m.tabs) != 0) {
+                break;
+            }
         }
+        return m;
+    }
+
+    // A short line that holds characters from 80h up (UTF-8 text read as code page 437 has many):
+    // its masks taken over all 64 bytes, the high characters escaped. Its stored form goes to
+    // `out` (80 bytes); returns its columns, or -1 when it is not such a line or would not fit.
+    static std::int64_t compose_line_with_highs(const std::uint8_t* at, std::uint8_t* out, std::size_t& length,
+                                                int& line_end) {
+        const auto [special, tabs, blanks, line_ends, highs] = short_line_masks<true>(at);
         const std::uint64_t stops = special & ~tabs & ~highs;
         if (stops == 0) return -1;
         line_end = std::countr_zero(stops);
@@ -316,25 +331,7 @@ private:
         int longest = 0;
         while (append.has_room() && end - at >= window + 16) {
             // The masks of the first 32 bytes; of the next 32 too when the line goes on past them.
-            std::uint64_t special = 0, tabs = 0, blanks = 0, line_ends = 0;
-            for (int half = 0; half < 2; ++half) {
-                const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 32 * half));
-                const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 32 * half + 16));
-                const auto mask = [&](auto compare) {
-                    const std::uint64_t bits = static_cast<std::uint32_t>(_mm_movemask_epi8(compare(low))) |
-                                               static_cast<std::uint32_t>(_mm_movemask_epi8(compare(high))) << 16;
-                    return bits << (32 * half);
-                };
-                const __m128i ordinary = _mm_set1_epi8(static_cast<char>(first_ordinary));
-                // A signed compare: bytes from 80h up are negative, so they are "below 0Eh" too.
-                special |= mask([&](__m128i x) { return _mm_cmplt_epi8(x, ordinary); });
-                tabs |= mask([](__m128i x) { return _mm_cmpeq_epi8(x, _mm_set1_epi8('\t')); });
-                blanks |= mask([](__m128i x) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(' ')); });
-                line_ends |= mask([](__m128i x) {
-                    return _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(x, _mm_set1_epi8('\n')));
-                });
-                if ((special & ~tabs) != 0) break;
-            }
+            const auto [special, tabs, blanks, line_ends, highs] = short_line_masks<false>(at);
             // The line ends at the first byte below 0Eh that is not a tab: it must be CR or LF.
             const std::uint64_t stops = special & ~tabs;
             if (stops == 0) break;

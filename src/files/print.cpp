@@ -7,14 +7,13 @@
 #include "console/console.hpp"
 #include "console/messages.hpp"
 #include "editor/editor.hpp"
+#include "text/text_bytes.hpp"
 
 namespace talvek {
 namespace {
 
 namespace status = platform::printer_status;
 
-constexpr std::uint8_t carriage_return = 0x0D;
-constexpr std::uint8_t line_feed = 0x0A;
 constexpr std::uint8_t form_feed_character = 0x0C;
 constexpr std::array<std::uint8_t, 2> line_end = {carriage_return, line_feed};
 constexpr std::array<std::uint8_t, 1> page_end = {form_feed_character};

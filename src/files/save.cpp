@@ -9,12 +9,12 @@
 #include "console/display.hpp"
 #include "editor/editor.hpp"
 #include "files/text_encoding.hpp"
+#include "text/text_bytes.hpp"
 
 namespace talvek {
 namespace {
 
 constexpr std::uint8_t blank = ' ';
-constexpr std::uint8_t tab = 0x09;
 constexpr int tab_width = 8;
 using LineEnd = std::span<const std::uint8_t>;  // one or two bytes
 

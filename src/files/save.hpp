@@ -20,6 +20,7 @@
 #include "platform/files.hpp"
 #include "text/line_store.hpp"
 #include "text/stored_form.hpp"
+#include "text/text_bytes.hpp"
 
 namespace talvek {
 
@@ -44,7 +45,6 @@ bool save_rescue_copy(Editor& editor);
 // ".BKP"; a file name without a dot gets ".BKP" appended. Dots in directories do not count.
 std::string backup_name(std::string_view save_path);
 
-inline constexpr std::uint8_t ctrl_z = 0x1A;
 inline constexpr std::size_t save_flush_threshold = 7000;
 
 // The most bytes one saved line takes in any form, its line end included (the tab form is never

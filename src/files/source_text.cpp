@@ -9,15 +9,11 @@
 #endif
 
 #include "settings/settings_record.hpp"
+#include "text/tab_stops.hpp"
+#include "text/text_bytes.hpp"
 
 namespace talvek {
 namespace {
-
-constexpr std::uint8_t line_feed = 0x0A;
-constexpr std::uint8_t carriage_return = 0x0D;
-constexpr std::uint8_t ctrl_z = 0x1A;
-constexpr std::uint8_t tab = 0x09;
-constexpr int tab_width = 8;
 
 // The first CR or LF at or after `at`, or `end`.
 const std::uint8_t* find_line_end(const std::uint8_t* at, const std::uint8_t* end) {
@@ -41,7 +37,7 @@ std::int64_t columns_of(const std::uint8_t* from, const std::uint8_t* to, std::i
     std::int64_t column = 0;
     for (; from != to && column <= limit; ++from) {
         if (*from == tab)
-            column += tab_width - column % tab_width;
+            column = next_tab_stop(column);
         else if (!utf8 || (*from & 0xC0) != 0x80)
             ++column;
     }

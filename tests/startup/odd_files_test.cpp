@@ -27,7 +27,7 @@ std::string message_text(Message message) {
     return other.text(24, 20, 40);
 }
 
-TEST(SpecialFiles, AreRefusedAtStartUpWithTheOpenRefusedMessageAndNeverTouched) {
+TEST(OddFiles, AreRefusedAtStartUpWithTheOpenRefusedMessageAndNeverTouched) {
     const std::vector<std::string> kinds = {"fifo", "socket", "device", "loop"};
     ::alarm(30);  // an open that waits on the FIFO ends the test here
     for (const auto& kind : kinds) {
@@ -67,7 +67,7 @@ TEST(SpecialFiles, AreRefusedAtStartUpWithTheOpenRefusedMessageAndNeverTouched) 
     ::alarm(0);
 }
 
-TEST(SpecialFiles, ADanglingLinkStartsANewFileAndF8CreatesItsTarget) {
+TEST(OddFiles, ADanglingLinkStartsANewFileAndF8CreatesItsTarget) {
     test::HeadlessMachine m;
     fs::create_directory(m.dir() / "real");
     fs::create_symlink("real/made.txt", m.dir() / "link.txt");
