@@ -6,9 +6,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <iostream>
 #include <span>
-#include <sstream>
 #include <string>
 
 #include "host/host_files.hpp"
@@ -34,7 +32,7 @@ constexpr platform::Paragraphs line_store_memory = 8 * 1538 + 15 * 4064;
 constexpr platform::Paragraphs free_after_image = line_store_memory + 0x11 + 20;
 
 // `rescued` gets the path of the rescue file written when the editor had to end with unsaved changes.
-int run_on_terminal(terminal::Terminal& screen, const char* argument, std::ostream& console, std::string& rescued) {
+int run_on_terminal(terminal::Terminal& screen, const char* argument, std::string& console, std::string& rescued) {
     // A terminal with fewer than 8 colours is a monochrome adapter (video mode 7); any other
     // one a VGA in colour text mode 3.
     const bool monochrome = screen.monochrome();
@@ -69,22 +67,27 @@ int run_on_terminal(terminal::Terminal& screen, const char* argument, std::ostre
     return exit_code;
 }
 
+// Writes `text` to standard output; 0 when it all went out, else 1.
+int print_out(std::string_view text) {
+    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+    return std::fflush(stdout) == 0 && written ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::setlocale(LC_ALL, "");
+    // Only the character set is taken from the locale: it says whether the terminal speaks UTF-8.
+    std::setlocale(LC_CTYPE, "");
     // The options are answered before anything needs a terminal.
     const auto command_line =
         terminal::read_command_line(std::span<const char* const>(argv + (argc > 0 ? 1 : 0), argc > 0 ? argc - 1 : 0));
     switch (command_line.action) {
     case terminal::CommandLine::Action::help:
-        std::cout << terminal::usage_text(argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "talvek") << std::flush;
-        return std::cout ? 0 : 1;
+        return print_out(terminal::usage_text(argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "talvek"));
     case terminal::CommandLine::Action::version:
-        std::cout << terminal::version_text() << std::flush;
-        return std::cout ? 0 : 1;
+        return print_out(terminal::version_text());
     case terminal::CommandLine::Action::refuse:
-        std::cerr << command_line.refusal << std::flush;
+        std::fwrite(command_line.refusal.data(), 1, command_line.refusal.size(), stderr);
         return terminal::usage_error_status;
     case terminal::CommandLine::Action::edit:
         break;
@@ -94,7 +97,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     // What the program prints through DOS is shown once the terminal is the user's again.
-    std::ostringstream console;
+    std::string console;
     int exit_code = 0;
     int end_signal = 0;
     std::string rescued;
@@ -106,11 +109,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "talvek: %s\n", error.what());
         return 1;
     } catch (const std::exception& error) {
-        std::cout << console.str() << std::flush;
+        print_out(console);
         std::fprintf(stderr, "talvek: internal error: %s\n", error.what());
         return 1;
     }
-    std::cout << console.str() << std::flush;
+    print_out(console);
     if (!rescued.empty()) std::fprintf(stderr, "talvek: unsaved changes kept in %s\n", rescued.c_str());
     if (end_signal != 0) {
         // Ended by a signal: the unsaved text is rescued and the terminal given back; now the

@@ -1,10 +1,10 @@
 #include "host/host_settings.hpp"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <random>
@@ -36,10 +36,23 @@ bool make_private_directories(const fs::path& dir) {
     return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
+std::string read_small_file(const char* path) {
+    UniqueFd fd(::open(path, O_RDONLY | O_CLOEXEC));
+    std::string text;
+    if (!fd.valid()) return text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    return text;
+}
+
 fs::path home_directory() {
     if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') return home;
-    if (const passwd* user = ::getpwuid(::geteuid()); user != nullptr && user->pw_dir != nullptr) return user->pw_dir;
-    return {};
+    return home_in_passwd(read_small_file("/etc/passwd"), ::geteuid());
 }
 
 bool write_all(int fd, std::span<const std::uint8_t> bytes) {
@@ -55,6 +68,26 @@ bool write_all(int fd, std::span<const std::uint8_t> bytes) {
 }
 
 }  // namespace
+
+std::string home_in_passwd(std::string_view passwd, unsigned uid) {
+    const std::string wanted = std::to_string(uid);
+    while (!passwd.empty()) {
+        const auto end = passwd.find('\n');
+        std::string_view line = passwd.substr(0, end);
+        passwd = end == std::string_view::npos ? std::string_view{} : passwd.substr(end + 1);
+        // name:password:uid:gid:gecos:home:shell
+        std::array<std::string_view, 7> fields{};
+        std::size_t count = 0;
+        while (count < fields.size()) {
+            const auto colon = line.find(':');
+            fields[count++] = line.substr(0, colon);
+            if (colon == std::string_view::npos) break;
+            line.remove_prefix(colon + 1);
+        }
+        if (count >= 6 && fields[2] == wanted && !fields[5].empty()) return std::string(fields[5]);
+    }
+    return {};
+}
 
 HostSettingsStorage::HostSettingsStorage(std::filesystem::path file) : file_(std::move(file)) {}
 

@@ -1,10 +1,17 @@
 #pragma once
 // The settings file's place on Linux: $XDG_CONFIG_HOME/talvek/talvek.dat.
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 #include "platform/settings_storage.hpp"
 
 namespace talvek::host {
+
+// The home directory of user `uid` in a text of the form of /etc/passwd ("" when no line gives
+// one). The program reads the file itself rather than through the C library's user database,
+// which would tie the statically linked program to the C library it was built with.
+std::string home_in_passwd(std::string_view passwd, unsigned uid);
 
 class HostSettingsStorage final : public platform::SettingsStorage {
 public:

@@ -5,7 +5,7 @@ namespace {
 constexpr std::size_t tail_capacity = 126;
 }
 
-LinuxDos::LinuxDos(std::string tail, std::ostream& console) : tail_(std::move(tail)), console_(console) {}
+LinuxDos::LinuxDos(std::string tail, std::string& console) : tail_(std::move(tail)), console_(console) {}
 
 std::string LinuxDos::tail_for(std::string_view dos_argument) {
     if (dos_argument.empty()) return {};
@@ -16,8 +16,7 @@ std::string LinuxDos::tail_for(std::string_view dos_argument) {
 
 void LinuxDos::print_text(std::string_view text) {
     // Service 09h prints up to the "$" that ends the text.
-    console_ << text.substr(0, text.find('$'));
-    console_.flush();
+    console_ += text.substr(0, text.find('$'));
 }
 
 }  // namespace talvek::host

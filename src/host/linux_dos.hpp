@@ -1,6 +1,5 @@
 #pragma once
 // The DOS services that are neither files nor memory: the command tail and console text.
-#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -10,8 +9,9 @@ namespace talvek::host {
 
 class LinuxDos final : public platform::Dos {
 public:
-    // `tail` as DOS would pass it (see `tail_for`); console text goes to `console`.
-    LinuxDos(std::string tail, std::ostream& console);
+    // `tail` as DOS would pass it (see `tail_for`); console text is added to `console`, which
+    // the program prints once the terminal is the user's again.
+    LinuxDos(std::string tail, std::string& console);
 
     // The command tail of a program started with one argument, a DOS path: a blank and the
     // path, cut to the 126 characters a tail holds; "" without argument.
@@ -22,7 +22,7 @@ public:
 
 private:
     std::string tail_;
-    std::ostream& console_;
+    std::string& console_;
 };
 
 }  // namespace talvek::host

@@ -19,8 +19,9 @@ Result<BlockHandle> Memory::allocate(Paragraphs paragraphs, Paragraphs* largest)
     const Paragraphs largest_now = free_ > 0 ? free_ - 1 : 0;
     if (largest) *largest = refuse_ ? 0 : largest_now;
     if (refuse_ || paragraphs == 0 || paragraphs + 1 > free_) return DosError::insufficient_memory;
+    ZeroedBytes block(std::size_t{paragraphs} * paragraph_bytes);
+    if (!block) return DosError::insufficient_memory;
     free_ -= paragraphs + 1;
-    auto block = std::make_unique<std::vector<std::uint8_t>>(std::size_t{paragraphs} * paragraph_bytes);
     for (std::size_t i = 0; i < blocks_.size(); ++i) {
         if (!blocks_[i]) {
             blocks_[i] = std::move(block);
@@ -34,19 +35,19 @@ Result<BlockHandle> Memory::allocate(Paragraphs paragraphs, Paragraphs* largest)
 DosError Memory::release(BlockHandle block) {
     if (block.id == 0 || block.id > blocks_.size() || !blocks_[block.id - 1]) return DosError::invalid_function;
     auto& slot = blocks_[block.id - 1];
-    free_ += static_cast<Paragraphs>(slot->size() / paragraph_bytes) + 1;
-    slot.reset();
+    free_ += static_cast<Paragraphs>(slot.size() / paragraph_bytes) + 1;
+    slot = ZeroedBytes{};
     return DosError::none;
 }
 
 std::span<std::uint8_t> Memory::bytes(BlockHandle block) {
     if (block.id == 0 || block.id > blocks_.size() || !blocks_[block.id - 1]) return {};
-    return *blocks_[block.id - 1];
+    return blocks_[block.id - 1].span();
 }
 
 std::span<const std::uint8_t> Memory::bytes(BlockHandle block) const {
     if (block.id == 0 || block.id > blocks_.size() || !blocks_[block.id - 1]) return {};
-    return *blocks_[block.id - 1];
+    return blocks_[block.id - 1].span();
 }
 
 std::size_t Memory::blocks_in_use() const {

@@ -1,6 +1,7 @@
 #pragma once
 // DOS memory: blocks counted in 16-byte paragraphs, each costing one more paragraph for its header.
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <span>
 #include <vector>
@@ -20,6 +21,26 @@ struct BlockHandle {
 struct ResizeOutcome {
     DosError error = DosError::none;
     Paragraphs largest = 0;  // with insufficient_memory: the largest size the block can have
+};
+
+// A block's bytes, all zero at first. They come from calloc, which hands out fresh pages without
+// writing them: the pages a text never reaches are never touched and cost no resident memory.
+class ZeroedBytes {
+public:
+    ZeroedBytes() = default;
+    explicit ZeroedBytes(std::size_t size)
+        : data_(static_cast<std::uint8_t*>(std::calloc(size, 1))), size_(data_ ? size : 0) {}
+    explicit operator bool() const { return data_ != nullptr; }
+    std::size_t size() const { return size_; }
+    std::span<std::uint8_t> span() { return {data_.get(), size_}; }
+    std::span<const std::uint8_t> span() const { return {data_.get(), size_}; }
+
+private:
+    struct Free {
+        void operator()(std::uint8_t* bytes) const { std::free(bytes); }
+    };
+    std::unique_ptr<std::uint8_t, Free> data_;
+    std::size_t size_ = 0;
 };
 
 // Emulated DOS memory with a fixed pool. The program's own block (its image plus whatever the
@@ -53,7 +74,7 @@ private:
     Paragraphs program_extra_ = 0; // paragraphs the program block holds beyond its image
     Paragraphs free_;
     bool refuse_ = false;
-    std::vector<std::unique_ptr<std::vector<std::uint8_t>>> blocks_;  // index id-1
+    std::vector<ZeroedBytes> blocks_;  // index id-1; an empty one is a released slot
 };
 
 }  // namespace talvek::platform

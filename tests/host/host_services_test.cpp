@@ -147,12 +147,29 @@ TEST(LinuxClock, GivesAPlausibleLocalTime) {
     }
 }
 
+TEST(HomeInPasswd, FindsTheLineOfTheUser) {
+    constexpr std::string_view passwd =
+        "root:x:0:0:root:/root:/bin/bash\n"
+        "# a comment line\n"
+        "daemon:x:1:1:daemon:/usr/sbin:/usr/sbin/nologin\n"
+        "nohome:x:1001:1001:no home::/bin/sh\n"
+        "ann:x:1000:1000:Ann,,,:/home/ann:/bin/bash\n"
+        "short:x:1002\n"
+        "last:x:1003:1003::/home/last";
+    const struct {
+        unsigned uid;
+        const char* home;
+    } cases[] = {{0, "/root"}, {1, "/usr/sbin"}, {1000, "/home/ann"}, {1001, ""}, {1002, ""}, {1003, "/home/last"}, {10, ""}, {100, ""}};
+    for (const auto& c : cases) EXPECT_EQ(home_in_passwd(passwd, c.uid), c.home) << c.uid;
+    EXPECT_EQ(home_in_passwd("", 0), "");
+}
+
 TEST(LinuxDos, PrintsUpToTheDollarAndKeepsTheTail) {
-    std::ostringstream console;
+    std::string console;
     LinuxDos dos(LinuxDos::tail_for("C:\\NOTES.TXT"), console);
     EXPECT_EQ(dos.command_tail(), " C:\\NOTES.TXT");
     dos.print_text("System error$ignored");
-    EXPECT_EQ(console.str(), "System error");
+    EXPECT_EQ(console, "System error");
     EXPECT_EQ(LinuxDos::tail_for(""), "");
     EXPECT_EQ(LinuxDos::tail_for(std::string(200, 'A')).size(), 126u);
     EXPECT_THROW(dos.terminate(0), platform::ProgramEnd);
