@@ -29,6 +29,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <tuple>
+#include <utility>
 #include <string_view>
 
 #include "terminal/screen_writer.hpp"
@@ -99,19 +102,55 @@ std::string_view capability(const char* name) {
     return value;
 }
 
-// Asks terminfo about the terminal without sending anything to it.
-void check_terminal_type(int output_fd) {
+// Reads the terminal's description from terminfo (sending nothing to it) and keeps it as the
+// current one, which the capability lookups read.
+void set_up_terminal_type(int output_fd) {
     const char* term = std::getenv("TERM");
     if (term == nullptr || *term == '\0') throw TerminalUnavailable("TERM is not set, so the terminal type is unknown");
     int error = 0;
     if (setupterm(nullptr, output_fd, &error) != OK) {
         throw TerminalUnavailable(std::string("the terminal type \"") + term + "\" is not known here");
     }
-    const bool usable = !capability("cup").empty() && tigetflag("hc") <= 0;
-    del_curterm(cur_term);
-    if (!usable) {
+    if (capability("cup").empty() || tigetflag("hc") > 0) {
+        del_curterm(cur_term);
         throw TerminalUnavailable(std::string("the terminal type \"") + term + "\" cannot place the cursor");
     }
+}
+
+// Whether the terminal can set colours, and how many it has (0 without).
+int colours_of_terminal() {
+    const bool settable = (!capability("setaf").empty() && !capability("setab").empty()) ||
+                          (!capability("setf").empty() && !capability("setb").empty()) || !capability("scp").empty();
+    const int colours = tigetnum("colors");
+    return settable && colours > 0 && tigetnum("pairs") > 0 ? colours : 0;
+}
+
+// The modes the editor reads keys in: every byte as it comes (no line editing, no signals from
+// the keyboard, no flow control), nothing echoed, CR not turned into LF on the way in nor LF
+// into CR LF on the way out.
+termios editing_modes(termios modes) {
+    modes.c_iflag &= ~static_cast<tcflag_t>(IXON | BRKINT | PARMRK | ICRNL | INLCR | IGNCR);
+    modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+    modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ISIG | IEXTEN | ECHO | ECHONL);
+    modes.c_cc[VMIN] = 1;
+    modes.c_cc[VTIME] = 0;
+    return modes;
+}
+
+// The terminal's size: from the terminal itself, else $LINES and $COLUMNS, else terminfo.
+std::pair<int, int> terminal_size(int fd) {
+    winsize size{};
+    if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) return {size.ws_row, size.ws_col};
+    auto from_environment = [](const char* name, const char* capability_name) {
+        if (const char* value = std::getenv(name)) {
+            if (const int number = std::atoi(value); number > 0) return number;
+        }
+        const int number = tigetnum(capability_name);
+        return number > 0 ? number : 0;
+    };
+    const int rows = from_environment("LINES", "lines");
+    const int columns = from_environment("COLUMNS", "cols");
+    return {rows > 0 ? rows : platform::screen_rows, columns > 0 ? columns : platform::screen_columns};
 }
 
 constexpr std::string_view small_notice =
@@ -122,9 +161,8 @@ constexpr std::string_view small_notice =
 struct Terminal::State {
     int input_fd = -1;
     int output_fd = -1;
-    FILE* output = nullptr;
-    FILE* input = nullptr;
-    SCREEN* screen = nullptr;
+    int rows = 0;
+    int columns = 0;
     termios user_modes{};
     sigset_t user_mask{};
     std::array<struct sigaction, caught_count> user_handlers{};
@@ -144,7 +182,7 @@ struct Terminal::State {
     // Brings the terminal up to date with video memory, in one write.
     void flush() {
         if (video == nullptr || restored) return;
-        if (LINES < platform::screen_rows || COLS < platform::screen_columns) {
+        if (rows < platform::screen_rows || columns < platform::screen_columns) {
             if (!notice_shown) write_all(output_fd, writer->notice(small_notice));
             notice_shown = true;
             return;
@@ -215,55 +253,38 @@ Terminal::Terminal(int input_fd, int output_fd) : state_(std::make_unique<State>
         throw TerminalUnavailable("standard input and standard output must be a terminal");
     }
     if (::tcgetattr(output_fd, &s.user_modes) != 0) throw TerminalUnavailable("the terminal's modes cannot be read");
-    check_terminal_type(output_fd);
+    set_up_terminal_type(output_fd);
 
     s.input_fd = input_fd;
     s.output_fd = output_fd;
-    s.output = ::fdopen(::dup(output_fd), "w");
-    s.input = ::fdopen(::dup(input_fd), "r");
-    if (s.output == nullptr || s.input == nullptr) {
-        if (s.output) std::fclose(s.output);
-        if (s.input) std::fclose(s.input);
-        throw TerminalUnavailable("the terminal cannot be opened");
-    }
-
     // Resizes arrive through a descriptor the key reader waits on, not through a handler.
     sigset_t resize;
     sigemptyset(&resize);
     sigaddset(&resize, SIGWINCH);
     sigprocmask(SIG_BLOCK, &resize, &s.user_mask);
     s.resize_fd = ::signalfd(-1, &resize, SFD_NONBLOCK | SFD_CLOEXEC);
-    // Our own handlers first, so that ncurses does not put its own on these signals.
     s.catch_fatal_signals();
 
-    s.screen = newterm(nullptr, s.output, s.input);
-    if (s.screen == nullptr) {
-        s.release_signals();
-        std::fclose(s.output);
-        std::fclose(s.input);
-        throw TerminalUnavailable("the terminal cannot be initialised");
-    }
-    set_term(s.screen);
-    if (has_colors()) start_color();
-    s.depth = talvek::terminal::colour_depth(has_colors(), COLORS);
+    const int colours = colours_of_terminal();
+    s.depth = talvek::terminal::colour_depth(colours > 0, colours);
     s.charset = std::string_view(nl_langinfo(CODESET)) == "UTF-8" ? Charset::utf8 : Charset::ascii;
     const char* term = std::getenv("TERM");
     s.cursor_styles = codes::understands_cursor_style(term ? term : "", !capability("Ss").empty());
-    raw();
-    noecho();
-    nonl();
-    intrflush(stdscr, FALSE);
-    scrollok(stdscr, FALSE);
-    idlok(stdscr, FALSE);
-    leaveok(stdscr, FALSE);
-    // ncurses sends its start-up strings (the alternate screen, a cleared screen) with its first
-    // refresh; from then on the screen writer draws, and ncurses is left with the cursor at the
-    // top left, where `ScreenWriter::leave` puts it back before endwin.
-    wrefresh(stdscr);
-    s.writer.emplace(codes::terminfo_capabilities(), s.depth, s.charset, LINES, COLS);
+    const termios modes = editing_modes(s.user_modes);
+    ::tcsetattr(output_fd, TCSADRAIN, &modes);
+    std::tie(s.rows, s.columns) = terminal_size(output_fd);
+    s.writer.emplace(codes::terminfo_capabilities(), s.depth, s.charset, s.rows, s.columns);
 
     s.prepare_emergency_restore();
-    write_all(output_fd, std::string(codes::enter_key_modes) + std::string(codes::paste_on) + std::string(codes::mouse_on));
+    // The alternate screen, the whole screen as the scrolling region, the plain rendition; the
+    // screen writer clears the screen with its first frame.
+    std::string start(capability("smcup"));
+    start += codes::expand(std::string(capability("csr")), 0, s.rows - 1);
+    start += capability("sgr0");
+    start += codes::enter_key_modes;
+    start += codes::paste_on;
+    start += codes::mouse_on;
+    write_all(output_fd, start);
 }
 
 Terminal::~Terminal() { restore(); }
@@ -278,13 +299,16 @@ void Terminal::restore() {
     bytes += codes::mouse_off;
     bytes += codes::paste_off;
     if (s.cursor_styles) bytes += codes::cursor_style(codes::CursorStyle::terminal_default);
+    // The bottom row cleared in the terminal's own colours for the shell's prompt, then the
+    // user's screen back.
+    bytes += capability("op");
+    bytes += codes::expand(std::string(capability("cup")), s.rows - 1, 0);
+    bytes += capability("el");
+    bytes += capability("rmcup");
+    bytes += '\r';
     write_all(s.output_fd, bytes);
-    endwin();
-    delscreen(s.screen);
-    s.screen = nullptr;
-    std::fclose(s.output);
-    std::fclose(s.input);
-    ::tcsetattr(s.output_fd, TCSANOW, &s.user_modes);
+    ::tcsetattr(s.output_fd, TCSADRAIN, &s.user_modes);
+    del_curterm(cur_term);
     s.release_signals();
 }
 
@@ -298,7 +322,9 @@ void Terminal::show(const platform::Video& video) {
 void Terminal::flush() { state_->flush(); }
 
 void Terminal::bell() {
-    if (!state_->restored) beep();
+    if (state_->restored) return;
+    const std::string_view bel = capability("bel");
+    write_all(state_->output_fd, bel.empty() ? std::string_view("\a") : bel);
 }
 
 void Terminal::report_mouse(bool on) {
@@ -308,7 +334,9 @@ void Terminal::report_mouse(bool on) {
 int Terminal::input_fd() const { return state_->input_fd; }
 int Terminal::end_fd() const { return state_->end_pipe[0]; }
 int Terminal::end_signal() const { return emergency.end_signal; }
-bool Terminal::too_small() const { return !state_->restored && (LINES < platform::screen_rows || COLS < platform::screen_columns); }
+bool Terminal::too_small() const {
+    return !state_->restored && (state_->rows < platform::screen_rows || state_->columns < platform::screen_columns);
+}
 int Terminal::resize_fd() const { return state_->resize_fd; }
 
 void Terminal::take_resize() {
@@ -317,11 +345,8 @@ void Terminal::take_resize() {
     while (::read(s.resize_fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
     }
     if (s.restored) return;
-    winsize size{};
-    if (::ioctl(s.output_fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-        resize_term(size.ws_row, size.ws_col);
-    }
-    s.writer->resize(LINES, COLS);
+    std::tie(s.rows, s.columns) = terminal_size(s.output_fd);
+    s.writer->resize(s.rows, s.columns);
     s.notice_shown = false;
 }
 
