@@ -78,8 +78,23 @@ struct Entry {
     struct stat st {};
 };
 
+// What a listing of a directory holds of each entry besides its names.
+enum class EntryFacts { all, kind_only };
+
+// Whether the directory entry is a regular file or directory, and its status: from the entry's
+// own type where that suffices (`kind_only`: a large directory is then listed without a status
+// call per entry), else from the status of what it names (links, file systems without types).
+bool read_listable(int dir_fd, const dirent& item, EntryFacts facts, struct stat& st) {
+    if (facts == EntryFacts::kind_only && (item.d_type == DT_REG || item.d_type == DT_DIR)) {
+        st.st_mode = item.d_type == DT_DIR ? S_IFDIR : S_IFREG;
+        return true;
+    }
+    return ::fstatat(dir_fd, item.d_name, &st, 0) == 0 && is_listable(st);  // broken links, devices
+}
+
 // The listable entries of a directory with their DOS names: the one place names are computed.
-std::optional<std::vector<Entry>> list_directory(int root, const std::string& dir) {
+// With `kind_only`, an entry's status holds no more than its kind.
+std::optional<std::vector<Entry>> list_directory(int root, const std::string& dir, EntryFacts facts = EntryFacts::all) {
     UniqueFd fd = open_directory(root, at_path(dir));
     if (!fd.valid()) return std::nullopt;
     DIR* stream = ::fdopendir(fd.get());
@@ -91,7 +106,7 @@ std::optional<std::vector<Entry>> list_directory(int root, const std::string& di
         const std::string_view name = item->d_name;
         if (name == "." || name == "..") continue;
         struct stat st {};
-        if (::fstatat(dir_fd, item->d_name, &st, 0) != 0 || !is_listable(st)) continue;  // broken links, devices
+        if (!read_listable(dir_fd, *item, facts, st)) continue;
         hosts.emplace_back(name);
         stats.push_back(st);
     }
@@ -119,13 +134,19 @@ bool has_case_variant(int root, const std::string& dir, const std::string& name)
         const std::string_view other = item->d_name;
         if (other == name || other.size() != name.size() || lower_ascii(other) != name) continue;
         struct stat st {};
-        if (::fstatat(dir_fd, item->d_name, &st, 0) == 0 && is_listable(st)) {
+        if (read_listable(dir_fd, *item, EntryFacts::kind_only, st)) {
             found = true;
             break;
         }
     }
     ::closedir(stream);
     return found;
+}
+
+// The entry of a kind-only listing with its full status; none when it went meanwhile.
+std::optional<Entry> with_status(int root, const std::string& dir, Entry entry) {
+    if (::fstatat(root, child_path(dir, entry.host).c_str(), &entry.st, 0) != 0 || !is_listable(entry.st)) return std::nullopt;
+    return entry;
 }
 
 // The entry of a directory whose DOS name is `dos`: the exact host name, then its lower-case
@@ -142,10 +163,10 @@ std::optional<Entry> find_entry(int root, const std::string& dir, const std::str
             return Entry{lower, dos, st};
         }
     }
-    auto entries = list_directory(root, dir);
+    auto entries = list_directory(root, dir, EntryFacts::kind_only);
     if (!entries) return std::nullopt;
     for (auto& entry : *entries) {
-        if (entry.dos == dos) return std::move(entry);
+        if (entry.dos == dos) return with_status(root, dir, std::move(entry));
     }
     return std::nullopt;
 }
@@ -328,15 +349,16 @@ std::optional<Entry> find_typed_entry(int root, const std::string& dir, const st
     if (is_short_name(typed)) {
         if (auto entry = find_entry(root, dir, upper_ascii(typed))) return entry;
     }
-    auto entries = list_directory(root, dir);
+    auto entries = list_directory(root, dir, EntryFacts::kind_only);
     if (!entries) return std::nullopt;
     const auto folded = lower_ascii(typed);
     std::optional<Entry> same_but_case;
     for (auto& entry : *entries) {
-        if (entry.host == typed) return std::move(entry);
+        if (entry.host == typed) return with_status(root, dir, std::move(entry));
         if (!same_but_case && lower_ascii(entry.host) == folded) same_but_case = std::move(entry);
     }
-    return same_but_case;
+    if (!same_but_case) return std::nullopt;
+    return with_status(root, dir, std::move(*same_but_case));
 }
 
 // Whether `path` names something that is neither a regular file, a directory nor a dangling
@@ -595,7 +617,7 @@ std::string HostFileSystem::map_argument(std::string_view host_path) {
     bool exists = root >= 0;
     auto dos_name_in = [&](const std::string& name, bool add_if_missing) {
         if (exists) {
-            if (auto entries = list_directory(root, host_dir)) {
+            if (auto entries = list_directory(root, host_dir, EntryFacts::kind_only)) {
                 std::vector<std::string> hosts;
                 for (const auto& entry : *entries) {
                     if (entry.host == name) return entry.dos;
