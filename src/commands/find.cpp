@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "console/command_row.hpp"
 #include "console/current_line.hpp"
@@ -26,6 +30,28 @@ struct Found {
 };
 
 bool raw_view(const Editor& editor) { return editor.store.raw_view(); }
+
+// The first index from `at` on holding `one` or `other` (the two cases of a letter, or the same
+// character twice); the text's size when none does. Sixteen characters at a time where the
+// processor compares them so.
+std::size_t next_of_either(std::span<const std::uint8_t> text, std::size_t at, std::uint8_t one, std::uint8_t other) {
+    const std::uint8_t* data = text.data();
+    const std::size_t size = text.size();
+#if defined(__SSE2__)
+    const __m128i ones = _mm_set1_epi8(static_cast<char>(one));
+    const __m128i others = _mm_set1_epi8(static_cast<char>(other));
+    for (; at + 16 <= size; at += 16) {
+        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+        const auto mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(sixteen, ones), _mm_cmpeq_epi8(sixteen, others))));
+        if (mask != 0) return at + static_cast<std::size_t>(std::countr_zero(mask));
+    }
+#endif
+    for (; at < size; ++at) {
+        if (data[at] == one || data[at] == other) return at;
+    }
+    return size;
+}
 
 // Fills a line buffer from stored text in stretches (StoredTextReader::walk).
 class LineTextSink {
@@ -369,9 +395,11 @@ std::optional<int> first_occurrence(std::span<const std::uint8_t> text, int from
     if (search.length == 0) return std::nullopt;
     const std::uint8_t first = search.text[0];
     const std::uint8_t other = search.swapped[0];
+    const auto starts = text.first(static_cast<std::size_t>(std::max(last_start, 0)));
     for (int column = std::max(from_column, 1); column <= last_start; ++column) {
-        const std::uint8_t c = text[static_cast<std::size_t>(column - 1)];
-        if ((c == first || c == other) && matches_at(text, column, search)) return column;
+        column = 1 + static_cast<int>(next_of_either(starts, static_cast<std::size_t>(column - 1), first, other));
+        if (column > last_start) break;
+        if (matches_at(text, column, search)) return column;
     }
     return std::nullopt;
 }
@@ -463,7 +491,8 @@ LineSubstitution substitute_line(std::span<const std::uint8_t> text, const Searc
             result.too_long = true;
             return result;
         }
-        if (matches_at(text, column, search)) {
+        const int next = first_occurrence(text, column, search).value_or(length + 1);
+        if (next == column) {
             ++result.substitutions;
             put(replacement);
             column += search.length;
@@ -471,7 +500,6 @@ LineSubstitution substitute_line(std::span<const std::uint8_t> text, const Searc
         }
         // The characters up to the next occurrence as they are, in one piece, but no further
         // than one past the longest line.
-        const int next = first_occurrence(text, column + 1, search).value_or(length + 1);
         const int plain = std::min(next - column, longest + 1 - written);
         put(text.subspan(static_cast<std::size_t>(column - 1), static_cast<std::size_t>(plain)));
         column += plain;

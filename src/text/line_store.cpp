@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace talvek {
 
@@ -18,6 +21,27 @@ constexpr std::uint8_t pack_entry_byte(const LineEntry& entry) {
 // trailing blanks.)
 std::span<const std::uint8_t> storable(std::span<const std::uint8_t> characters) {
     return characters.first(std::min<std::size_t>(characters.size(), longest_text_line));
+}
+
+// Whether an end mark or a link stands among the bytes. Sixteen at a time where the processor
+// compares them so: a changed line's old space is checked before it is written over.
+bool holds_terminator(std::span<const std::uint8_t> bytes) {
+    const std::uint8_t* data = bytes.data();
+    const std::size_t size = bytes.size();
+    std::size_t at = 0;
+#if defined(__SSE2__)
+    const __m128i end_mark = _mm_set1_epi8(static_cast<char>(stored::end_mark));
+    const __m128i link = _mm_set1_epi8(static_cast<char>(stored::link));
+    for (; at + 16 <= size; at += 16) {
+        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+        const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(sixteen, end_mark), _mm_cmpeq_epi8(sixteen, link));
+        if (_mm_movemask_epi8(ends) != 0) return true;
+    }
+#endif
+    for (; at < size; ++at) {
+        if (is_terminator(data[at])) return true;
+    }
+    return false;
 }
 
 // Ends the text at `position` of the block (the position must leave room for the four bytes).
@@ -346,6 +370,7 @@ StoreFailure LineStore::replace_line(std::uint16_t line, std::span<const std::ui
 // The walk runs twice: first without writing, to learn whether room at the fill point is
 // needed, so that a failure leaves the old text as it was.
 StoreFailure LineStore::write_over_old(LineEntry line, std::span<const std::uint8_t> encoded) {
+    if (write_within_first_piece(line, encoded)) return StoreFailure::none;
     const auto walk = [&](bool write) -> std::uint32_t {
         std::uint8_t block = line.block;
         std::uint32_t position = line.offset;
@@ -395,6 +420,22 @@ StoreFailure LineStore::write_over_old(LineEntry line, std::span<const std::uint
     }
     walk(true);
     return StoreFailure::none;
+}
+
+// Most changed texts fit in the first piece of their old space: no end mark or link among the
+// old bytes they take. They are then copied in one go and ended exactly as the walk of
+// write_over_old would end them: a short end after them, or an end mark for a link they reach.
+bool LineStore::write_within_first_piece(LineEntry line, std::span<const std::uint8_t> encoded) {
+    const std::span<std::uint8_t> bytes = text_[line.block & 0x0F];
+    const std::size_t start = line.offset;
+    const std::size_t end = start + encoded.size();
+    if (end + stored::terminator_bytes > bytes.size()) return false;
+    if (holds_terminator(bytes.subspan(start, encoded.size()))) return false;
+    if (!encoded.empty()) std::memcpy(bytes.data() + start, encoded.data(), encoded.size());
+    std::uint8_t& after = bytes[end];
+    if (after == stored::link) after = stored::end_mark;
+    else if (after != stored::end_mark) after = stored::short_end;
+    return true;
 }
 
 // Text that a changed line continues in since the last snapshot belongs to a line that a

@@ -312,6 +312,7 @@ private:
     StoreFailure add_entry(const LineEntry& entry);
     StoreFailure add_line_at_fill_point_slowly(std::size_t length, std::uint8_t origin);
     StoreFailure write_over_old(LineEntry entry, std::span<const std::uint8_t> encoded);
+    bool write_within_first_piece(LineEntry entry, std::span<const std::uint8_t> encoded);
     void keep_written_text_across_roll_back();
     void roll_back_to(const StoreSnapshot& snapshot);
     std::string check_line(std::uint16_t index) const;
