@@ -40,11 +40,21 @@ std::size_t next_of_either(std::span<const std::uint8_t> text, std::size_t at, s
 #if defined(__SSE2__)
     const __m128i ones = _mm_set1_epi8(static_cast<char>(one));
     const __m128i others = _mm_set1_epi8(static_cast<char>(other));
-    for (; at + 16 <= size; at += 16) {
-        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-        const auto mask = static_cast<unsigned>(
+    const auto found = [&](std::size_t from) {
+        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
+        return static_cast<unsigned>(
             _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(sixteen, ones), _mm_cmpeq_epi8(sixteen, others))));
-        if (mask != 0) return at + static_cast<std::size_t>(std::countr_zero(mask));
+    };
+    if (size >= 16) {
+        for (; at + 16 <= size; at += 16) {
+            if (const unsigned mask = found(at); mask != 0) return at + static_cast<std::size_t>(std::countr_zero(mask));
+        }
+        // The last sixteen, without the places already looked at.
+        if (at < size) {
+            const unsigned mask = found(size - 16) >> (16 - (size - at));
+            return mask != 0 ? at + static_cast<std::size_t>(std::countr_zero(mask)) : size;
+        }
+        return size;
     }
 #endif
     for (; at < size; ++at) {
@@ -53,19 +63,28 @@ std::size_t next_of_either(std::span<const std::uint8_t> text, std::size_t at, s
     return size;
 }
 
+constexpr std::array<std::uint8_t, 16> sixteen_blanks = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                                         ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+
 // Fills a line buffer from stored text in stretches (StoredTextReader::walk).
 class LineTextSink {
 public:
     explicit LineTextSink(LineText& buffer) : buffer_(buffer) {}
+    // Most stretches and runs are a few characters: copied and filled inline, not by a call.
     void characters(const std::uint8_t* from, std::size_t count) {
         count = std::min(count, buffer_.size() - length_);
-        std::copy_n(from, count, buffer_.begin() + static_cast<std::ptrdiff_t>(length_));
+        copy_short(buffer_.data() + length_, from, count);
         length_ += count;
     }
     void character(std::uint8_t c) { buffer_[length_++] = c; }
     void blanks(int n) {
         const auto count = std::min(static_cast<std::size_t>(n), buffer_.size() - length_);
-        std::fill_n(buffer_.begin() + static_cast<std::ptrdiff_t>(length_), count, stored::blank);
+        std::uint8_t* const to = buffer_.data() + length_;
+        if (count <= sixteen_blanks.size()) {
+            copy_short(to, sixteen_blanks.data(), count);
+        } else {
+            std::fill_n(to, count, stored::blank);
+        }
         length_ += count;
     }
     bool full() const { return length_ == buffer_.size(); }
@@ -482,20 +501,22 @@ LineSubstitution substitute_line(std::span<const std::uint8_t> text, const Searc
     int column = 1;
     int written = 0;
     auto put = [&](std::span<const std::uint8_t> bytes) {
-        std::copy(bytes.begin(), bytes.end(), out.begin() + written);
+        copy_short(out.subspan(static_cast<std::size_t>(written), bytes.size()).data(), bytes.data(), bytes.size());
         written += static_cast<int>(bytes.size());
     };
+    // The next occurrence at the column or after it.
+    int next = first_occurrence(text, column, search).value_or(length + 1);
     while (column <= length) {
         // Written text only grows: past the longest line the change cannot be kept.
         if (written > longest) {
             result.too_long = true;
             return result;
         }
-        const int next = first_occurrence(text, column, search).value_or(length + 1);
         if (next == column) {
             ++result.substitutions;
             put(replacement);
             column += search.length;
+            next = first_occurrence(text, column, search).value_or(length + 1);
             continue;
         }
         // The characters up to the next occurrence as they are, in one piece, but no further

@@ -8,6 +8,7 @@
 // the text; entries from total lines to entry count - 1 are set-aside entries (deleted lines
 // kept for restoring). Text is written once where it stands and never moved; reordering lines
 // only moves entries. Memory comes back only by release_store or roll_back_store.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -239,6 +240,10 @@ public:
 
     static EntryLocation locate_entry(std::uint16_t index);
     LineEntry entry(std::uint16_t index) const;
+    // The stored entries from `index` on, to the end of its table block or of the table, three
+    // bytes each: for the scans that read every entry in turn (entry_from_bytes reads one).
+    std::span<const std::uint8_t> entries_from(std::uint16_t index) const;
+    static LineEntry entry_from_bytes(const std::uint8_t* bytes);
 
     // The fill point, taking a new text block when the fill offset has reached the fill limit.
     FillRoom ensure_fill_room();
@@ -358,12 +363,26 @@ inline const std::uint8_t* LineStore::entry_at(std::uint16_t index) const {
     return table_[where.slot].empty() ? nullptr : table_[where.slot].data() + where.position;
 }
 
-inline LineEntry LineStore::entry(std::uint16_t index) const {
-    const std::uint8_t* bytes = index < entry_count_ ? entry_at(index) : nullptr;
-    if (bytes == nullptr) return {};
+inline LineEntry LineStore::entry_from_bytes(const std::uint8_t* bytes) {
     return {{static_cast<std::uint8_t>(bytes[0] >> 6), static_cast<std::uint8_t>(bytes[0] >> 4 & 3)},
             static_cast<std::uint8_t>(bytes[0] & 0x0F),
             static_cast<std::uint16_t>(bytes[1] | bytes[2] << 8)};
+}
+
+inline LineEntry LineStore::entry(std::uint16_t index) const {
+    const std::uint8_t* bytes = index < entry_count_ ? entry_at(index) : nullptr;
+    if (bytes == nullptr) return {};
+    return entry_from_bytes(bytes);
+}
+
+inline std::span<const std::uint8_t> LineStore::entries_from(std::uint16_t index) const {
+    if (index >= entry_count_) return {};
+    const EntryLocation where = locate_entry(index);
+    const std::span<const std::uint8_t> table = table_[where.slot];
+    if (table.empty()) return {};
+    const std::uint32_t in_block = store_limits::entries_per_table_block - (index & (store_limits::entries_per_table_block - 1));
+    const std::uint32_t count = std::min<std::uint32_t>(in_block, static_cast<std::uint32_t>(entry_count_ - index));
+    return table.subspan(where.position, count * store_limits::entry_bytes);
 }
 
 }  // namespace talvek

@@ -13,6 +13,71 @@ std::uint8_t byte_left_by(std::uint8_t character) { return needs_escape(characte
 
 bool stored_as_itself(std::uint8_t character) { return !needs_escape(character) && character != stored::blank; }
 
+// Where a line's text starts.
+struct TextStart {
+    std::uint8_t block;
+    std::uint16_t offset;
+};
+
+// How far the lines known to lie wholly before a stop go.
+struct LinesPassed {
+    std::uint32_t line;    // the first line not known to (from the line asked about on)
+    std::uint16_t offset;  // where its text starts, in the same block
+    bool to_the_end;       // every line up to the last one asked about is known to
+};
+
+// Entries read as they are stored, for the lines known to lie before a stop: `passed` moves on
+// to each later line whose text starts after the one it holds, in the same block, no further
+// than the stop; empty lines are passed over. False at the first entry that is neither.
+bool pass_entries(std::span<const std::uint8_t> entries, std::uint32_t first_index, TextStart& passed,
+                  std::uint32_t& passed_line, std::size_t stop) {
+    const std::uint8_t* const first = entries.data();
+    const std::uint8_t* const end = first + entries.size();
+    const std::uint8_t* last_passed = nullptr;
+    const unsigned block_wanted = passed.block;
+    unsigned text_start = passed.offset;
+    const std::uint8_t* entry = first;
+    for (; entry != end; entry += store_limits::entry_bytes) {
+        const unsigned block = entry[0] & 0x0Fu;
+        const unsigned offset = entry[1] | static_cast<unsigned>(entry[2]) << 8;
+        if (block == block_wanted && offset > text_start && offset <= stop) {
+            text_start = offset;
+            last_passed = entry;
+            continue;
+        }
+        if (block != 0) break;
+    }
+    passed.offset = static_cast<std::uint16_t>(text_start);
+    if (last_passed != nullptr)
+        passed_line = first_index + static_cast<std::uint32_t>((last_passed - first) / store_limits::entry_bytes) + 1;
+    return entry == end;
+}
+
+// A line lies wholly before the stop when a later line's text starts after its own in the same
+// block, no further than the stop (texts never overlap): it holds nothing the scan seeks. Each
+// such line hands the question on to that later line; empty lines between them pass with them.
+LinesPassed pass_lines(const LineStore& store, std::uint32_t line, TextStart text, std::size_t stop, std::uint32_t end) {
+    LinesPassed passed{line, text.offset, false};
+    if (stop < text.offset) return passed;  // a text outside its block: nothing is known
+    TextStart at = text;
+    for (std::uint32_t index = line; index < end;) {
+        const auto entries = store.entries_from(static_cast<std::uint16_t>(index));
+        const auto asked = entries.first(std::min<std::size_t>(entries.size(), (end - index) * store_limits::entry_bytes));
+        const bool all = !asked.empty() && pass_entries(asked, index, at, passed.line, stop);
+        passed.offset = at.offset;
+        if (!all) return passed;
+        index += static_cast<std::uint32_t>(asked.size() / store_limits::entry_bytes);
+    }
+    // Past the last line asked about, the next line with a text tells about the last one.
+    for (std::uint32_t index = end; index < store.entry_count(); ++index) {
+        const LineEntry later = store.entry(static_cast<std::uint16_t>(index));
+        if (later.block == 0) continue;
+        passed.to_the_end = later.block == at.block && later.offset > at.offset && later.offset <= stop;
+        break;
+    }
+    return passed;
+}
+
 }  // namespace
 
 StoredSearchScan::StoredSearchScan(std::span<const std::uint8_t> text, std::span<const std::uint8_t> other,
@@ -89,11 +154,14 @@ std::size_t StoredSearchScan::sweep_stop(std::span<const std::uint8_t> bytes, st
     const __m128i far_other = _mm_set1_epi8(static_cast<char>(other_[far]));
     const __m128i link = _mm_set1_epi8(static_cast<char>(stored::link));
     const __m128i filler = _mm_set1_epi8(static_cast<char>(stored::nothing));
+    const bool one_form = first_ == second_ && text_[far] == other_[far];  // no case ignored
     while (start + length + 16 <= size) {
         const __m128i sought = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + start + sought_));
         const __m128i other = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + start + far));
-        const __m128i candidates = _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(sought, first), _mm_cmpeq_epi8(sought, second)),
-                                                 _mm_or_si128(_mm_cmpeq_epi8(other, far_one), _mm_cmpeq_epi8(other, far_other)));
+        const __m128i candidates =
+            one_form ? _mm_and_si128(_mm_cmpeq_epi8(sought, first), _mm_cmpeq_epi8(other, far_one))
+                     : _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(sought, first), _mm_cmpeq_epi8(sought, second)),
+                                     _mm_or_si128(_mm_cmpeq_epi8(other, far_one), _mm_cmpeq_epi8(other, far_other)));
         const __m128i structure = _mm_or_si128(_mm_cmpeq_epi8(sought, link), _mm_cmpeq_epi8(sought, filler));
         auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(candidates, structure)));
         for (; mask != 0; mask &= mask - 1) {
@@ -162,27 +230,10 @@ std::uint16_t StoredSearchScan::first_line_that_may_hold(const LineStore& store,
             swept_from = here.offset;
             stop = sweep_stop(window, here.offset);
         }
-        // A line lies wholly before the stop when a later line's text starts after its own in the
-        // same block, no further than the stop (texts never overlap): it holds nothing the scan
-        // seeks. Each such line hands the question on to that later line; empty lines between
-        // them are passed with them.
-        std::uint32_t checked = line;  // the line not yet known to lie before the stop
-        std::uint16_t checked_offset = here.offset;
-        bool before_stop = false;
-        for (std::uint32_t index = line; index < entries; ++index) {
-            const LineEntry later = store.entry(static_cast<std::uint16_t>(index));
-            if (later.block == 0) continue;
-            if (later.block != here.block || later.offset <= checked_offset || later.offset > stop) break;
-            if (index + 1 > end) {
-                before_stop = true;
-                break;
-            }
-            checked = index + 1;
-            checked_offset = later.offset;
-        }
-        if (before_stop) return 0;
-        if (may_hold(blocks, here.block, checked_offset)) return static_cast<std::uint16_t>(checked);
-        line = checked;
+        const LinesPassed passed = pass_lines(store, line, {here.block, here.offset}, stop, end);
+        if (passed.to_the_end) return 0;
+        if (may_hold(blocks, here.block, passed.offset)) return static_cast<std::uint16_t>(passed.line);
+        line = passed.line;
     }
     return 0;
 }

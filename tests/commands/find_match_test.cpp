@@ -228,7 +228,7 @@ TEST(QuickScanStore, StopsAtTheLinesThatTheScanOfEachLineLetsThrough) {
     };
     for (int round = 0; round < 30; ++round) {
         test::StoreOnMemory s;
-        std::vector<std::string> lines(1 + pick(600));
+        std::vector<std::string> lines(round == 0 ? 8300 : 1 + pick(600));  // the first past one table block
         for (auto& line : lines) line = random_text();
         s.load(lines);
         const auto entries = static_cast<std::size_t>(s.store.entry_count());
