@@ -17,6 +17,7 @@
 #include "editing/movement.hpp"
 #include "editor/editor.hpp"
 #include "files/source_text.hpp"
+#include "text/stored_substitution.hpp"
 
 namespace talvek {
 namespace {
@@ -317,6 +318,31 @@ std::uint16_t add_counted(std::uint16_t count, int more) {
     return static_cast<std::uint16_t>(std::min(count + more, 0xFFFF));
 }
 
+// One line of change all: its text with every occurrence replaced, as characters or (where the
+// line and the strings allow it) straight in its stored form.
+struct ChangedLine {
+    int substitutions = 0;
+    bool too_long = false;
+    bool stored_form = false;
+    std::span<const std::uint8_t> text;
+};
+
+ChangedLine change_line(const Editor& editor, const ReadOnlyTextBlocks& blocks, std::uint16_t line,
+                        StoredSubstitute& in_stored_form, std::span<std::uint8_t> characters,
+                        std::span<std::uint8_t> stored) {
+    const int longest = editor.file.max_line_length;
+    if (in_stored_form.usable() && !raw_view(editor)) {
+        const LineEntry entry = editor.store.entry(static_cast<std::uint16_t>(line - 1));
+        if (entry.block != 0) {
+            if (const auto result = in_stored_form.apply(blocks[entry.block], entry.offset, longest, stored))
+                return {result->substitutions, result->columns > longest, true, stored.first(result->length)};
+        }
+    }
+    LineText buffer;
+    const LineSubstitution result = substitute_line(fetch(editor, blocks, line, buffer), editor.search, longest, characters);
+    return {result.substitutions, result.too_long, false, characters.first(static_cast<std::size_t>(result.length))};
+}
+
 // Every occurrence in the whole text replaced, line by line. A line that the change would make
 // longer than the maximum line length keeps its text and is reported; nothing is ever cut.
 void change_all(Editor& editor) {
@@ -327,7 +353,6 @@ void change_all(Editor& editor) {
     }
     drop_marked_range(editor);
     const bool unchanged_text = same_strings(search);
-    const int longest = editor.file.max_line_length;
     std::uint16_t substitutions = 0;
     std::uint16_t too_long = 0;
     bool stored = false;
@@ -337,13 +362,16 @@ void change_all(Editor& editor) {
     ReadOnlyTextBlocks blocks = editor.store.readable_blocks();
     int text_blocks = editor.store.text_blocks();
     const StoredSearchScan scan = quick_scan(search, &blocks);
+    StoredSubstitute in_stored_form(std::span(search.text).first(static_cast<std::size_t>(search.length)),
+                                    std::span(search.swapped).first(static_cast<std::size_t>(search.length)),
+                                    search.replacement_text());
+    std::array<std::uint8_t, longest_encoding> changed_stored;
     for (int line = 1; line <= total; ++line) {
         line = scan.first_line_that_may_hold(editor.store, blocks, static_cast<std::uint16_t>(line),
                                              static_cast<std::uint16_t>(total));
         if (line == 0) break;
         const auto number = static_cast<std::uint16_t>(line);
-        LineText buffer;
-        const LineSubstitution result = substitute_line(fetch(editor, blocks, number, buffer), search, longest, changed);
+        const ChangedLine result = change_line(editor, blocks, number, in_stored_form, changed, changed_stored);
         if (result.substitutions == 0) continue;
         // A line kept whole is counted with the lines that would grow too long, and skipped.
         if (result.too_long || is_kept_whole(editor.source, editor.store, number)) {
@@ -351,8 +379,9 @@ void change_all(Editor& editor) {
             continue;
         }
         if (!unchanged_text) {
-            const std::span<const std::uint8_t> text(changed.data(), static_cast<std::size_t>(result.length));
-            if (editor.store.replace_line(number, text) != StoreFailure::none) {
+            const StoreFailure failure = result.stored_form ? editor.store.replace_line_encoded(number, result.text)
+                                                            : editor.store.replace_line(number, result.text);
+            if (failure != StoreFailure::none) {
                 out_of_memory = true;
                 break;
             }

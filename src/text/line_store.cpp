@@ -340,14 +340,17 @@ StoreFailure LineStore::store_raw_record(std::span<const std::uint8_t> bytes, st
 
 StoreFailure LineStore::replace_line(std::uint16_t line, std::span<const std::uint8_t> characters) {
     if (line == 0 || line > entry_count_) return StoreFailure::none;
-    const std::span<const std::uint8_t> text = storable(characters);
+    std::array<std::uint8_t, longest_encoding> buffer;
+    return replace_line_encoded(line, std::span(buffer).first(encode_text(storable(characters), buffer)));
+}
+
+StoreFailure LineStore::replace_line_encoded(std::uint16_t line, std::span<const std::uint8_t> encoded) {
+    if (line == 0 || line > entry_count_) return StoreFailure::none;
     set_line_mark(line, alteration_changed);
     const auto index = static_cast<std::uint16_t>(line - 1);
     if (sources_.get(index) != no_source_line) sources_.set(index, no_source_line);
     LineEntry changed = entry(index);
 
-    std::array<std::uint8_t, longest_encoding> buffer;
-    const std::span<const std::uint8_t> encoded(buffer.data(), encode_text(text, buffer));
     const bool has_old_text = changed.block != 0 && changed.offset < text_block_bytes(changed.block);
     if (has_old_text) return write_over_old(changed, encoded);
     if (encoded.empty()) return StoreFailure::none;

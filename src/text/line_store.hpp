@@ -181,6 +181,9 @@ public:
     // A reader over the line's stored text (over the raw record in raw view).
     StoredTextReader read_line(std::uint16_t line) const;
     StoreFailure replace_line(std::uint16_t line, std::span<const std::uint8_t> characters);
+    // replace_line for text already in its stored form (StoredTextWriter, at most
+    // longest_encoding bytes).
+    StoreFailure replace_line_encoded(std::uint16_t line, std::span<const std::uint8_t> encoded);
     StoreFailure store_new_line(std::span<const std::uint8_t> characters, std::uint8_t origin);
     StoreFailure store_raw_record(std::span<const std::uint8_t> bytes, std::uint8_t origin);
     // store_new_line for text already in its stored form (StoredTextWriter).
