@@ -1,6 +1,7 @@
 #include "text/stored_substitution.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -11,25 +12,26 @@ namespace {
 
 bool stored_as_itself(std::uint8_t character) { return !needs_escape(character) && character != stored::blank; }
 
-// Whether two blanks stand side by side among the bytes: the encoder writes them as one run.
-bool holds_two_blanks(const std::uint8_t* data, std::size_t size) {
+// Whether two blanks stand side by side among the `size` bytes from `data`, of which `readable`
+// may be read: the encoder writes them as one run. Sixteen pairs at a time where the processor
+// compares them so (a stretch and the next sixteen bytes are most often readable).
+bool holds_two_blanks(const std::uint8_t* data, std::size_t size, std::size_t readable) {
     if (size < 2) return false;
 #if defined(__SSE2__)
-    if (size >= 17) {
-        const __m128i blank = _mm_set1_epi8(static_cast<char>(stored::blank));
-        const auto pairs = [&](std::size_t at) {
-            const __m128i here = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at)), blank);
-            const __m128i next = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + 1)), blank);
-            return _mm_movemask_epi8(_mm_and_si128(here, next)) != 0;
-        };
-        std::size_t at = 0;
-        for (; at + 17 <= size; at += 16) {
-            if (pairs(at)) return true;
-        }
-        return at + 1 < size && pairs(size - 17);  // the last pairs, some looked at again
+    const __m128i blank = _mm_set1_epi8(static_cast<char>(stored::blank));
+    std::size_t at = 0;
+    for (; at + 17 <= readable && at + 1 < size; at += 16) {
+        const __m128i here = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at)), blank);
+        const __m128i next = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + 1)), blank);
+        auto pairs = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(here, next)));
+        if (size - at < 17) pairs &= (1u << (size - at - 1)) - 1;  // pairs wholly inside
+        if (pairs != 0) return true;
     }
+    if (at + 1 >= size) return false;
+#else
+    std::size_t at = 0;
 #endif
-    for (std::size_t at = 0; at + 1 < size; ++at) {
+    for (; at + 1 < size; ++at) {
         if (data[at] == stored::blank && data[at + 1] == stored::blank) return true;
     }
     return false;
@@ -49,11 +51,32 @@ StoredSubstitute::StoredSubstitute(std::span<const std::uint8_t> text, std::span
               std::all_of(other.begin(), other.end(), stored_as_itself) &&
               std::all_of(replacement.begin(), replacement.end(), stored_as_itself)) {}
 
-bool StoredSubstitute::note_occurrences(const std::uint8_t* data, std::size_t from, std::size_t to) {
+bool StoredSubstitute::note_occurrences(const std::uint8_t* data, std::size_t from, std::size_t to,
+                                        std::size_t readable) {
     const std::size_t length = text_.size();
+    if (to - from < length) return true;
+    const std::size_t last_start = to - length;
     const std::uint8_t first = text_[0];
     const std::uint8_t first_other = other_[0];
-    for (std::size_t at = from; at + length <= to;) {
+#if defined(__SSE2__)
+    const __m128i ones = _mm_set1_epi8(static_cast<char>(first));
+    const __m128i others = _mm_set1_epi8(static_cast<char>(first_other));
+#endif
+    for (std::size_t at = from; at <= last_start;) {
+#if defined(__SSE2__)
+        // The next place holding the first character, sixteen places at a time.
+        if (at + 16 <= readable) {
+            const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+            auto places = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(sixteen, ones), _mm_cmpeq_epi8(sixteen, others))));
+            if (last_start - at < 16) places &= (2u << (last_start - at)) - 1;
+            if (places == 0) {
+                at += 16;
+                continue;
+            }
+            at += static_cast<std::size_t>(std::countr_zero(places));
+        }
+#endif
         const std::uint8_t c = data[at];
         if (c != first && c != first_other) {
             ++at;
@@ -89,9 +112,9 @@ std::optional<StoredSubstitution> StoredSubstitute::apply(std::span<const std::u
         if (stored::stands_for_itself(byte)) {
             const std::size_t end = stored::plain_stretch_end(text, at);
             if (byte == stored::blank && before == Before::blanks) return std::nullopt;
-            if (holds_two_blanks(data + at, end - at)) return std::nullopt;
+            if (holds_two_blanks(data + at, end - at, text.size() - at)) return std::nullopt;
             const std::size_t found_before = found_count_;
-            if (!note_occurrences(data, at, end)) return std::nullopt;
+            if (!note_occurrences(data, at, end, text.size())) return std::nullopt;
             if (found_before == 0 && found_count_ != 0) first_column = columns + static_cast<int>(found_[0] - at);
             columns += static_cast<int>(end - at);
             before = data[end - 1] == stored::blank ? Before::blanks : Before::character;

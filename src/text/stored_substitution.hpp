@@ -44,8 +44,9 @@ public:
 
 private:
     // Notes the occurrences in a stretch of characters stored as themselves, from `from` to
-    // `to` of the text starting at `data`; false when there are more than a line can hold.
-    bool note_occurrences(const std::uint8_t* data, std::size_t from, std::size_t to);
+    // `to` of the text starting at `data` (of which `readable` bytes may be read); false when
+    // there are more than a line can hold.
+    bool note_occurrences(const std::uint8_t* data, std::size_t from, std::size_t to, std::size_t readable);
 
     std::span<const std::uint8_t> text_;
     std::span<const std::uint8_t> other_;

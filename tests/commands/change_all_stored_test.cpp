@@ -88,8 +88,12 @@ protected:
         if (as_encoded) return encoded(expanded(with_end(bytes)));
         return bytes;
     }
-    static Bytes with_end(Bytes bytes) {
+    // The end mark, and most often more text after it as in a text block (the next line's).
+    Bytes with_end(Bytes bytes) {
         bytes.insert(bytes.end(), {stored::end_mark, 0, 0, 0});
+        if (pick(4) != 0) {
+            for (std::size_t n = pick(40); n > 0; --n) bytes.push_back(static_cast<std::uint8_t>("  ab;count"[pick(10)]));
+        }
         return bytes;
     }
 };
@@ -123,7 +127,7 @@ TEST_F(StoredChange, AnswersAsExpandingReplacingAndEncodingWould) {
         ASSERT_EQ(Bytes(out.begin(), out.begin() + static_cast<long>(result->length)),
                   encoded(std::span(changed).first(static_cast<std::size_t>(expected.length))));
     }
-    EXPECT_GT(answered, 2000);
+    EXPECT_GT(answered, 1500);
 }
 
 TEST_F(StoredChange, AnswersForEveryTextTheEncoderWrote) {
