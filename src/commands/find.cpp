@@ -470,7 +470,7 @@ std::optional<int> last_occurrence(std::span<const std::uint8_t> text, int lates
 StoredSearchScan quick_scan(const SearchState& search, const ReadOnlyTextBlocks* sample) {
     std::array<int, 256> counts{};
     if (sample != nullptr) {
-        constexpr std::size_t sample_bytes = 4096;
+        constexpr std::size_t sample_bytes = 1024;
         for (const auto& block : *sample) {
             for (const std::uint8_t byte : block.first(std::min(block.size(), sample_bytes))) ++counts[byte];
         }

@@ -32,10 +32,15 @@ bool holds_terminator(std::span<const std::uint8_t> bytes) {
 #if defined(__SSE2__)
     const __m128i end_mark = _mm_set1_epi8(static_cast<char>(stored::end_mark));
     const __m128i link = _mm_set1_epi8(static_cast<char>(stored::link));
-    for (; at + 16 <= size; at += 16) {
-        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-        const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(sixteen, end_mark), _mm_cmpeq_epi8(sixteen, link));
-        if (_mm_movemask_epi8(ends) != 0) return true;
+    const auto ends_among = [&](std::size_t from) {
+        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
+        return _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(sixteen, end_mark), _mm_cmpeq_epi8(sixteen, link))) != 0;
+    };
+    if (size >= 16) {
+        for (; at + 16 <= size; at += 16) {
+            if (ends_among(at)) return true;
+        }
+        return at < size && ends_among(size - 16);  // the last sixteen, some looked at again
     }
 #endif
     for (; at < size; ++at) {
