@@ -129,7 +129,7 @@ std::size_t StoredSearchScan::next_stop(std::span<const std::uint8_t> bytes, std
 // checked whole. Near the end of the bytes, where the piece may not fit, it stops at the sought
 // character.
 std::size_t StoredSearchScan::sweep_stop(std::span<const std::uint8_t> bytes, std::size_t at) const {
-    if (!as_stored_) return next_stop(bytes, at, true);
+    if (!as_stored_ || text_.empty()) return next_stop(bytes, at, true);
     const std::uint8_t* data = bytes.data();
     const std::size_t size = bytes.size();
     const std::size_t length = text_.size();
