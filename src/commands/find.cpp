@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "console/command_row.hpp"
 #include "console/current_line.hpp"
@@ -13,6 +17,7 @@
 #include "editing/movement.hpp"
 #include "editor/editor.hpp"
 #include "files/source_text.hpp"
+#include "text/stored_substitution.hpp"
 
 namespace talvek {
 namespace {
@@ -27,19 +32,60 @@ struct Found {
 
 bool raw_view(const Editor& editor) { return editor.store.raw_view(); }
 
+// The first index from `at` on holding `one` or `other` (the two cases of a letter, or the same
+// character twice); the text's size when none does. Sixteen characters at a time where the
+// processor compares them so.
+std::size_t next_of_either(std::span<const std::uint8_t> text, std::size_t at, std::uint8_t one, std::uint8_t other) {
+    const std::uint8_t* data = text.data();
+    const std::size_t size = text.size();
+#if defined(__SSE2__)
+    const __m128i ones = _mm_set1_epi8(static_cast<char>(one));
+    const __m128i others = _mm_set1_epi8(static_cast<char>(other));
+    const auto found = [&](std::size_t from) {
+        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
+        return static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(sixteen, ones), _mm_cmpeq_epi8(sixteen, others))));
+    };
+    if (size >= 16) {
+        for (; at + 16 <= size; at += 16) {
+            if (const unsigned mask = found(at); mask != 0) return at + static_cast<std::size_t>(std::countr_zero(mask));
+        }
+        // The last sixteen, without the places already looked at.
+        if (at < size) {
+            const unsigned mask = found(size - 16) >> (16 - (size - at));
+            return mask != 0 ? at + static_cast<std::size_t>(std::countr_zero(mask)) : size;
+        }
+        return size;
+    }
+#endif
+    for (; at < size; ++at) {
+        if (data[at] == one || data[at] == other) return at;
+    }
+    return size;
+}
+
+constexpr std::array<std::uint8_t, 16> sixteen_blanks = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                                         ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+
 // Fills a line buffer from stored text in stretches (StoredTextReader::walk).
 class LineTextSink {
 public:
     explicit LineTextSink(LineText& buffer) : buffer_(buffer) {}
+    // Most stretches and runs are a few characters: copied and filled inline, not by a call.
     void characters(const std::uint8_t* from, std::size_t count) {
         count = std::min(count, buffer_.size() - length_);
-        std::copy_n(from, count, buffer_.begin() + static_cast<std::ptrdiff_t>(length_));
+        copy_short(buffer_.data() + length_, from, count);
         length_ += count;
     }
     void character(std::uint8_t c) { buffer_[length_++] = c; }
     void blanks(int n) {
         const auto count = std::min(static_cast<std::size_t>(n), buffer_.size() - length_);
-        std::fill_n(buffer_.begin() + static_cast<std::ptrdiff_t>(length_), count, stored::blank);
+        std::uint8_t* const to = buffer_.data() + length_;
+        if (count <= sixteen_blanks.size()) {
+            copy_short(to, sixteen_blanks.data(), count);
+        } else {
+            std::fill_n(to, count, stored::blank);
+        }
         length_ += count;
     }
     bool full() const { return length_ == buffer_.size(); }
@@ -272,6 +318,31 @@ std::uint16_t add_counted(std::uint16_t count, int more) {
     return static_cast<std::uint16_t>(std::min(count + more, 0xFFFF));
 }
 
+// One line of change all: its text with every occurrence replaced, as characters or (where the
+// line and the strings allow it) straight in its stored form.
+struct ChangedLine {
+    int substitutions = 0;
+    bool too_long = false;
+    bool stored_form = false;
+    std::span<const std::uint8_t> text;
+};
+
+ChangedLine change_line(const Editor& editor, const ReadOnlyTextBlocks& blocks, std::uint16_t line,
+                        StoredSubstitute& in_stored_form, std::span<std::uint8_t> characters,
+                        std::span<std::uint8_t> stored) {
+    const int longest = editor.file.max_line_length;
+    if (in_stored_form.usable() && !raw_view(editor)) {
+        const LineEntry entry = editor.store.entry(static_cast<std::uint16_t>(line - 1));
+        if (entry.block != 0) {
+            if (const auto result = in_stored_form.apply(blocks[entry.block], entry.offset, longest, stored))
+                return {result->substitutions, result->columns > longest, true, stored.first(result->length)};
+        }
+    }
+    LineText buffer;
+    const LineSubstitution result = substitute_line(fetch(editor, blocks, line, buffer), editor.search, longest, characters);
+    return {result.substitutions, result.too_long, false, characters.first(static_cast<std::size_t>(result.length))};
+}
+
 // Every occurrence in the whole text replaced, line by line. A line that the change would make
 // longer than the maximum line length keeps its text and is reported; nothing is ever cut.
 void change_all(Editor& editor) {
@@ -282,7 +353,6 @@ void change_all(Editor& editor) {
     }
     drop_marked_range(editor);
     const bool unchanged_text = same_strings(search);
-    const int longest = editor.file.max_line_length;
     std::uint16_t substitutions = 0;
     std::uint16_t too_long = 0;
     bool stored = false;
@@ -292,13 +362,16 @@ void change_all(Editor& editor) {
     ReadOnlyTextBlocks blocks = editor.store.readable_blocks();
     int text_blocks = editor.store.text_blocks();
     const StoredSearchScan scan = quick_scan(search, &blocks);
+    StoredSubstitute in_stored_form(std::span(search.text).first(static_cast<std::size_t>(search.length)),
+                                    std::span(search.swapped).first(static_cast<std::size_t>(search.length)),
+                                    search.replacement_text());
+    std::array<std::uint8_t, longest_encoding> changed_stored;
     for (int line = 1; line <= total; ++line) {
         line = scan.first_line_that_may_hold(editor.store, blocks, static_cast<std::uint16_t>(line),
                                              static_cast<std::uint16_t>(total));
         if (line == 0) break;
         const auto number = static_cast<std::uint16_t>(line);
-        LineText buffer;
-        const LineSubstitution result = substitute_line(fetch(editor, blocks, number, buffer), search, longest, changed);
+        const ChangedLine result = change_line(editor, blocks, number, in_stored_form, changed, changed_stored);
         if (result.substitutions == 0) continue;
         // A line kept whole is counted with the lines that would grow too long, and skipped.
         if (result.too_long || is_kept_whole(editor.source, editor.store, number)) {
@@ -306,8 +379,9 @@ void change_all(Editor& editor) {
             continue;
         }
         if (!unchanged_text) {
-            const std::span<const std::uint8_t> text(changed.data(), static_cast<std::size_t>(result.length));
-            if (editor.store.replace_line(number, text) != StoreFailure::none) {
+            const StoreFailure failure = result.stored_form ? editor.store.replace_line_encoded(number, result.text)
+                                                            : editor.store.replace_line(number, result.text);
+            if (failure != StoreFailure::none) {
                 out_of_memory = true;
                 break;
             }
@@ -369,9 +443,11 @@ std::optional<int> first_occurrence(std::span<const std::uint8_t> text, int from
     if (search.length == 0) return std::nullopt;
     const std::uint8_t first = search.text[0];
     const std::uint8_t other = search.swapped[0];
+    const auto starts = text.first(static_cast<std::size_t>(std::max(last_start, 0)));
     for (int column = std::max(from_column, 1); column <= last_start; ++column) {
-        const std::uint8_t c = text[static_cast<std::size_t>(column - 1)];
-        if ((c == first || c == other) && matches_at(text, column, search)) return column;
+        column = 1 + static_cast<int>(next_of_either(starts, static_cast<std::size_t>(column - 1), first, other));
+        if (column > last_start) break;
+        if (matches_at(text, column, search)) return column;
     }
     return std::nullopt;
 }
@@ -394,7 +470,7 @@ std::optional<int> last_occurrence(std::span<const std::uint8_t> text, int lates
 StoredSearchScan quick_scan(const SearchState& search, const ReadOnlyTextBlocks* sample) {
     std::array<int, 256> counts{};
     if (sample != nullptr) {
-        constexpr std::size_t sample_bytes = 4096;
+        constexpr std::size_t sample_bytes = 1024;
         for (const auto& block : *sample) {
             for (const std::uint8_t byte : block.first(std::min(block.size(), sample_bytes))) ++counts[byte];
         }
@@ -454,24 +530,26 @@ LineSubstitution substitute_line(std::span<const std::uint8_t> text, const Searc
     int column = 1;
     int written = 0;
     auto put = [&](std::span<const std::uint8_t> bytes) {
-        std::copy(bytes.begin(), bytes.end(), out.begin() + written);
+        copy_short(out.subspan(static_cast<std::size_t>(written), bytes.size()).data(), bytes.data(), bytes.size());
         written += static_cast<int>(bytes.size());
     };
+    // The next occurrence at the column or after it.
+    int next = first_occurrence(text, column, search).value_or(length + 1);
     while (column <= length) {
         // Written text only grows: past the longest line the change cannot be kept.
         if (written > longest) {
             result.too_long = true;
             return result;
         }
-        if (matches_at(text, column, search)) {
+        if (next == column) {
             ++result.substitutions;
             put(replacement);
             column += search.length;
+            next = first_occurrence(text, column, search).value_or(length + 1);
             continue;
         }
         // The characters up to the next occurrence as they are, in one piece, but no further
         // than one past the longest line.
-        const int next = first_occurrence(text, column + 1, search).value_or(length + 1);
         const int plain = std::min(next - column, longest + 1 - written);
         put(text.subspan(static_cast<std::size_t>(column - 1), static_cast<std::size_t>(plain)));
         column += plain;

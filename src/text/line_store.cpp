@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace talvek {
 
@@ -18,6 +21,32 @@ constexpr std::uint8_t pack_entry_byte(const LineEntry& entry) {
 // trailing blanks.)
 std::span<const std::uint8_t> storable(std::span<const std::uint8_t> characters) {
     return characters.first(std::min<std::size_t>(characters.size(), longest_text_line));
+}
+
+// Whether an end mark or a link stands among the bytes. Sixteen at a time where the processor
+// compares them so: a changed line's old space is checked before it is written over.
+bool holds_terminator(std::span<const std::uint8_t> bytes) {
+    const std::uint8_t* data = bytes.data();
+    const std::size_t size = bytes.size();
+    std::size_t at = 0;
+#if defined(__SSE2__)
+    const __m128i end_mark = _mm_set1_epi8(static_cast<char>(stored::end_mark));
+    const __m128i link = _mm_set1_epi8(static_cast<char>(stored::link));
+    const auto ends_among = [&](std::size_t from) {
+        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
+        return _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(sixteen, end_mark), _mm_cmpeq_epi8(sixteen, link))) != 0;
+    };
+    if (size >= 16) {
+        for (; at + 16 <= size; at += 16) {
+            if (ends_among(at)) return true;
+        }
+        return at < size && ends_among(size - 16);  // the last sixteen, some looked at again
+    }
+#endif
+    for (; at < size; ++at) {
+        if (is_terminator(data[at])) return true;
+    }
+    return false;
 }
 
 // Ends the text at `position` of the block (the position must leave room for the four bytes).
@@ -316,14 +345,17 @@ StoreFailure LineStore::store_raw_record(std::span<const std::uint8_t> bytes, st
 
 StoreFailure LineStore::replace_line(std::uint16_t line, std::span<const std::uint8_t> characters) {
     if (line == 0 || line > entry_count_) return StoreFailure::none;
-    const std::span<const std::uint8_t> text = storable(characters);
+    std::array<std::uint8_t, longest_encoding> buffer;
+    return replace_line_encoded(line, std::span(buffer).first(encode_text(storable(characters), buffer)));
+}
+
+StoreFailure LineStore::replace_line_encoded(std::uint16_t line, std::span<const std::uint8_t> encoded) {
+    if (line == 0 || line > entry_count_) return StoreFailure::none;
     set_line_mark(line, alteration_changed);
     const auto index = static_cast<std::uint16_t>(line - 1);
     if (sources_.get(index) != no_source_line) sources_.set(index, no_source_line);
     LineEntry changed = entry(index);
 
-    std::array<std::uint8_t, longest_encoding> buffer;
-    const std::span<const std::uint8_t> encoded(buffer.data(), encode_text(text, buffer));
     const bool has_old_text = changed.block != 0 && changed.offset < text_block_bytes(changed.block);
     if (has_old_text) return write_over_old(changed, encoded);
     if (encoded.empty()) return StoreFailure::none;
@@ -346,6 +378,7 @@ StoreFailure LineStore::replace_line(std::uint16_t line, std::span<const std::ui
 // The walk runs twice: first without writing, to learn whether room at the fill point is
 // needed, so that a failure leaves the old text as it was.
 StoreFailure LineStore::write_over_old(LineEntry line, std::span<const std::uint8_t> encoded) {
+    if (write_within_first_piece(line, encoded)) return StoreFailure::none;
     const auto walk = [&](bool write) -> std::uint32_t {
         std::uint8_t block = line.block;
         std::uint32_t position = line.offset;
@@ -395,6 +428,22 @@ StoreFailure LineStore::write_over_old(LineEntry line, std::span<const std::uint
     }
     walk(true);
     return StoreFailure::none;
+}
+
+// Most changed texts fit in the first piece of their old space: no end mark or link among the
+// old bytes they take. They are then copied in one go and ended exactly as the walk of
+// write_over_old would end them: a short end after them, or an end mark for a link they reach.
+bool LineStore::write_within_first_piece(LineEntry line, std::span<const std::uint8_t> encoded) {
+    const std::span<std::uint8_t> bytes = text_[line.block & 0x0F];
+    const std::size_t start = line.offset;
+    const std::size_t end = start + encoded.size();
+    if (end + stored::terminator_bytes > bytes.size()) return false;
+    if (holds_terminator(bytes.subspan(start, encoded.size()))) return false;
+    if (!encoded.empty()) std::memcpy(bytes.data() + start, encoded.data(), encoded.size());
+    std::uint8_t& after = bytes[end];
+    if (after == stored::link) after = stored::end_mark;
+    else if (after != stored::end_mark) after = stored::short_end;
+    return true;
 }
 
 // Text that a changed line continues in since the last snapshot belongs to a line that a

@@ -8,6 +8,7 @@
 // the text; entries from total lines to entry count - 1 are set-aside entries (deleted lines
 // kept for restoring). Text is written once where it stands and never moved; reordering lines
 // only moves entries. Memory comes back only by release_store or roll_back_store.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -180,6 +181,9 @@ public:
     // A reader over the line's stored text (over the raw record in raw view).
     StoredTextReader read_line(std::uint16_t line) const;
     StoreFailure replace_line(std::uint16_t line, std::span<const std::uint8_t> characters);
+    // replace_line for text already in its stored form (StoredTextWriter, at most
+    // longest_encoding bytes).
+    StoreFailure replace_line_encoded(std::uint16_t line, std::span<const std::uint8_t> encoded);
     StoreFailure store_new_line(std::span<const std::uint8_t> characters, std::uint8_t origin);
     StoreFailure store_raw_record(std::span<const std::uint8_t> bytes, std::uint8_t origin);
     // store_new_line for text already in its stored form (StoredTextWriter).
@@ -239,6 +243,10 @@ public:
 
     static EntryLocation locate_entry(std::uint16_t index);
     LineEntry entry(std::uint16_t index) const;
+    // The stored entries from `index` on, to the end of its table block or of the table, three
+    // bytes each: for the scans that read every entry in turn (entry_from_bytes reads one).
+    std::span<const std::uint8_t> entries_from(std::uint16_t index) const;
+    static LineEntry entry_from_bytes(const std::uint8_t* bytes);
 
     // The fill point, taking a new text block when the fill offset has reached the fill limit.
     FillRoom ensure_fill_room();
@@ -312,6 +320,7 @@ private:
     StoreFailure add_entry(const LineEntry& entry);
     StoreFailure add_line_at_fill_point_slowly(std::size_t length, std::uint8_t origin);
     StoreFailure write_over_old(LineEntry entry, std::span<const std::uint8_t> encoded);
+    bool write_within_first_piece(LineEntry entry, std::span<const std::uint8_t> encoded);
     void keep_written_text_across_roll_back();
     void roll_back_to(const StoreSnapshot& snapshot);
     std::string check_line(std::uint16_t index) const;
@@ -357,12 +366,26 @@ inline const std::uint8_t* LineStore::entry_at(std::uint16_t index) const {
     return table_[where.slot].empty() ? nullptr : table_[where.slot].data() + where.position;
 }
 
-inline LineEntry LineStore::entry(std::uint16_t index) const {
-    const std::uint8_t* bytes = index < entry_count_ ? entry_at(index) : nullptr;
-    if (bytes == nullptr) return {};
+inline LineEntry LineStore::entry_from_bytes(const std::uint8_t* bytes) {
     return {{static_cast<std::uint8_t>(bytes[0] >> 6), static_cast<std::uint8_t>(bytes[0] >> 4 & 3)},
             static_cast<std::uint8_t>(bytes[0] & 0x0F),
             static_cast<std::uint16_t>(bytes[1] | bytes[2] << 8)};
+}
+
+inline LineEntry LineStore::entry(std::uint16_t index) const {
+    const std::uint8_t* bytes = index < entry_count_ ? entry_at(index) : nullptr;
+    if (bytes == nullptr) return {};
+    return entry_from_bytes(bytes);
+}
+
+inline std::span<const std::uint8_t> LineStore::entries_from(std::uint16_t index) const {
+    if (index >= entry_count_) return {};
+    const EntryLocation where = locate_entry(index);
+    const std::span<const std::uint8_t> table = table_[where.slot];
+    if (table.empty()) return {};
+    const std::uint32_t in_block = store_limits::entries_per_table_block - (index & (store_limits::entries_per_table_block - 1));
+    const std::uint32_t count = std::min<std::uint32_t>(in_block, static_cast<std::uint32_t>(entry_count_ - index));
+    return table.subspan(where.position, count * store_limits::entry_bytes);
 }
 
 }  // namespace talvek

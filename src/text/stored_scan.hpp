@@ -38,6 +38,8 @@ private:
     // The first byte from `at` on at which a scan of one line stops, or (`across_lines`) the
     // sweep over many.
     std::size_t next_stop(std::span<const std::uint8_t> bytes, std::size_t at, bool across_lines) const;
+    // The first byte from `at` on at which the sweep across lines stops.
+    std::size_t sweep_stop(std::span<const std::uint8_t> bytes, std::size_t at) const;
     // At a byte of the sought character: whether the whole piece stands there as it is.
     enum class Here { no, yes, cannot_tell };
     Here stands_at(std::span<const std::uint8_t> bytes, std::size_t line_start, std::size_t at) const;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "commands/find.hpp"
+#include "text/store_fixture.hpp"
 #include "text/stored_form.hpp"
 
 namespace talvek {
@@ -207,6 +208,71 @@ INSTANTIATE_TEST_SUITE_P(
                     QuickScanCase{"    ", "  ", false},
                     QuickScanCase{"x    ", "  ", false},
                     QuickScanCase{"", "a", false}));
+
+// The sweep over a store passes over lines by where their texts lie in the blocks. After changes
+// (texts continued elsewhere, shortened ones with their old characters left behind them) and
+// reorderings, the lines it stops at are exactly those that the scan of each line on its own
+// lets through, and these hold every occurrence.
+TEST(QuickScanStore, StopsAtTheLinesThatTheScanOfEachLineLetsThrough) {
+    std::mt19937 random(20261225);
+    const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    constexpr std::string_view pieces[] = {"ab", "abc", "x", "B", " ", "   ", "\xE9", "c", "bca", "\x01", "count"};
+    const auto random_text = [&] {
+        std::string text;
+        for (std::size_t n = pick(4) == 0 ? 0 : pick(25); n > 0; --n) {
+            if (pick(20) == 0) text += std::string(1 + pick(200), ' ');
+            text += pieces[pick(std::size(pieces))];
+        }
+        text.resize(std::min<std::size_t>(text.size(), longest_text_line));
+        return text;
+    };
+    for (int round = 0; round < 30; ++round) {
+        test::StoreOnMemory s;
+        std::vector<std::string> lines(round == 0 ? 8300 : 1 + pick(600));  // the first past one table block
+        for (auto& line : lines) line = random_text();
+        s.load(lines);
+        const auto entries = static_cast<std::size_t>(s.store.entry_count());
+        for (std::size_t n = pick(400); n > 0; --n) {
+            const std::size_t end = 1 + pick(entries);
+            const std::size_t count = 1 + pick(end);
+            if (pick(2) == 0) {
+                ASSERT_EQ(s.replace(static_cast<std::uint16_t>(1 + pick(entries)), random_text()), StoreFailure::none);
+            } else {
+                s.store.bring_back_tail(static_cast<std::uint16_t>(1 + pick(end - count + 1)),
+                                        static_cast<std::uint16_t>(count), static_cast<std::uint16_t>(end));
+            }
+        }
+        const ReadOnlyTextBlocks& blocks = s.store.readable_blocks();
+        for (int query = 0; query < 20; ++query) {
+            std::string text;
+            for (std::size_t n = 1 + pick(3); n > 0; --n) text += pieces[pick(std::size(pieces))];
+            const SearchState search = search_for(text.substr(0, std::min<std::size_t>(text.size(), longest_search_string)),
+                                                  pick(2) == 0);
+            const StoredSearchScan scan = quick_scan(search, &blocks);
+            const std::size_t first = 1 + pick(entries);
+            const std::size_t last = std::min<std::size_t>(first + pick(entries + 10), 0xFFFF);
+            SCOPED_TRACE(testing::Message() << "round " << round << ", \"" << text << "\" in lines " << first << " to " << last);
+            std::vector<std::uint16_t> expected;
+            std::vector<std::uint16_t> found;
+            for (std::size_t line = first; line <= std::min(last, entries); ++line) {
+                const auto number = static_cast<std::uint16_t>(line);
+                if (scan.line_may_hold(s.store, blocks, number)) expected.push_back(number);
+                std::array<std::uint8_t, longest_text_line> characters{};
+                const int length = s.store.fetch_line(number, characters);
+                if (first_occurrence(std::span(characters).first(static_cast<std::size_t>(length)), 1, search)) {
+                    ASSERT_TRUE(scan.line_may_hold(s.store, blocks, number)) << line;
+                }
+            }
+            for (std::size_t line = first;; ++line) {
+                line = scan.first_line_that_may_hold(s.store, blocks, static_cast<std::uint16_t>(line),
+                                                     static_cast<std::uint16_t>(last));
+                if (line == 0) break;
+                found.push_back(static_cast<std::uint16_t>(line));
+            }
+            ASSERT_EQ(found, expected);
+        }
+    }
+}
 
 struct SubstitutionCase {
     std::string line;

@@ -1,6 +1,7 @@
 // The stored form of line text: blank runs, escaped characters, and reading it back.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,29 @@ TEST(StoredForm, LongestEncodingRoundTripsAndStaysInsideBlocks) {
         EXPECT_LE(entry.offset + 2052u, s.store.text_block_bytes(entry.block)) << index;
     }
     EXPECT_EQ(s.store.check_invariants(), "");
+}
+
+// The encoder hands stretches of characters over in one piece: its bytes are those of the writer
+// given one character at a time, for texts of single blanks, runs, escaped characters and
+// blanks beside them, at every length around the sixteen-byte steps.
+TEST(StoredForm, EncodingEqualsTheWriterCharacterByCharacter) {
+    std::mt19937 random(20261225);
+    const std::string alphabet = std::string("ab  \xE9\x03z;") + std::string(1, '\0');
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<std::uint8_t> text(random() % 70);
+        for (auto& c : text) c = static_cast<std::uint8_t>(alphabet[random() % alphabet.size()]);
+        if (round % 7 == 0) text.insert(text.begin() + random() % (text.size() + 1), 130, ' ');
+        std::vector<std::uint8_t> expected(2 * text.size() + 16);
+        StoredTextWriter writer(expected.data());
+        for (const std::uint8_t c : text) {
+            if (c == stored::blank) writer.blanks(1);
+            else writer.character(c);
+        }
+        expected.resize(writer.length());
+        std::vector<std::uint8_t> encoded(2 * text.size() + 16);
+        encoded.resize(encode_text(text, encoded));
+        ASSERT_EQ(encoded, expected) << round;
+    }
 }
 
 TEST(StoredReader, YieldsUnitsAsStored) {
