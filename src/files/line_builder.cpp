@@ -12,6 +12,7 @@
 
 #include "console/messages.hpp"
 #include "editor/editor.hpp"
+#include "files/text_encoding.hpp"
 #include "text/stored_form.hpp"
 #include "text/tab_stops.hpp"
 #include "text/text_bytes.hpp"
@@ -23,7 +24,7 @@ constexpr int raw_record_length = 72;
 
 // What a byte means to the text form of the builder.
 // Ordered so that the two kinds a line is mostly made of come first.
-enum class ByteKind : std::uint8_t { character, blank, tab, line_end, control };
+enum class ByteKind : std::uint8_t { character, blank, tab, line_end, control, high };
 
 constexpr std::array<ByteKind, 256> byte_kinds = [] {
     std::array<ByteKind, 256> kinds{};
@@ -33,6 +34,7 @@ constexpr std::array<ByteKind, 256> byte_kinds = [] {
     kinds['\t'] = ByteKind::tab;
     kinds[carriage_return] = ByteKind::line_end;
     kinds[line_feed] = ByteKind::line_end;
+    for (int b = 0x80; b <= 0xFF; ++b) kinds[static_cast<std::size_t>(b)] = ByteKind::high;
     return kinds;
 }();
 
@@ -74,7 +76,12 @@ std::size_t plain_run_length(const std::uint8_t* at, std::size_t count) {
 // point when there is room for the longest encoding, otherwise into a buffer of its own that the
 // store then places. The line holds its first `max_length` columns; what lies past them is only
 // counted. Blanks are held back until a character follows, which drops the trailing blanks.
+// Reading UTF-8, each sequence of bytes from 80h up is one character, decoded where it is met;
+// a sequence that is not UTF-8 of a code page 437 character stops the build.
+template <HighBytes high_bytes>
 class TextBuilder {
+    static constexpr bool utf8 = high_bytes == HighBytes::utf8;
+
 public:
     TextBuilder(Editor& editor, std::uint8_t origin)
         : editor_(editor), origin_(origin),
@@ -117,6 +124,20 @@ public:
             case ByteKind::blank:
                 ++column;  // past the maximum line length: counted, not kept
                 break;
+            case ByteKind::high:
+                if constexpr (utf8) {
+                    const std::uint8_t* sequence = at - 1;
+                    const std::uint8_t code = decode_utf8_character(sequence, end);
+                    if (code == 0) {
+                        keep();
+                        return BuildStop::not_utf8;
+                    }
+                    at = sequence;
+                    if (column < max) text.character(code);
+                    met_utf8_characters_ = true;
+                }
+                ++column;  // as a code page 437 byte: past the maximum line length, only counted
+                break;
             case ByteKind::tab: {
                 const std::int64_t stop = next_tab_stop(column);
                 if (column < max) text.blanks(static_cast<std::size_t>(std::min(stop, max) - column));
@@ -142,6 +163,7 @@ public:
     }
 
     BuildStop finish() { return at_line_start_ ? BuildStop::complete : end_line(); }
+    bool met_utf8_characters() const { return met_utf8_characters_; }
 
 private:
     // At a line start Ctrl-Z is skipped, as many as come, and so is the LF that completes a CR LF
@@ -163,7 +185,8 @@ private:
     }
 
     // Characters and blanks from `at` up to `limit` or the first byte of another kind; returns
-    // the columns they take, `at` left on the byte that stopped them.
+    // the columns they take, `at` left on the byte that stopped them. Reading UTF-8, a byte from
+    // 80h up stops them too: its sequence may take more bytes than columns.
     static std::int64_t write_kept_columns(StoredTextWriter& text, const std::uint8_t*& at,
                                            const std::uint8_t* const limit) {
         const std::uint8_t* const from = at;
@@ -182,7 +205,8 @@ private:
                 continue;
             }
             const std::uint8_t b = *at;
-            if (byte_kinds[b] != ByteKind::character) break;
+            const ByteKind kind = byte_kinds[b];
+            if (kind != ByteKind::character && (utf8 || kind != ByteKind::high)) break;
             text.character(b);
             ++at;
         }
@@ -190,11 +214,15 @@ private:
     }
 
     // Past the maximum line length bytes are only counted, up to the next tab, line end or
-    // control byte.
+    // control byte; reading UTF-8, up to the next byte from 80h up as well, which must be decoded.
     static const std::uint8_t* skip_past_limit(const std::uint8_t* at, const std::uint8_t* const end,
                                                std::int64_t& column) {
         const std::uint8_t* const from = at;
-        while (at != end && *at >= first_ordinary) ++at;
+        if constexpr (utf8) {
+            while (at != end && *at >= first_ordinary && *at < 0x80) ++at;
+        } else {
+            while (at != end && *at >= first_ordinary) ++at;
+        }
         column += at - from;
         return at;
     }
@@ -204,7 +232,8 @@ private:
     // takes 80 bytes (the characters between tabs and blanks are copied 16 bytes at a time, read
     // from up to 80 bytes from `at`). Returns its columns (trailing blanks counted, as the
     // byte-wise path counts them), or -1 when its blanks would need more than one run byte.
-    // With `highs`, the mask of the characters from 80h up, those are stored escaped.
+    // With `highs`, the mask of the bytes from 80h up, those are stored escaped: each byte, or
+    // reading UTF-8 each sequence (-1 when one is not UTF-8 of a code page 437 character).
     template <bool with_highs = false>
     static std::int64_t compose_short_line(const std::uint8_t* at, int line_end, std::uint64_t tabs,
                                            std::uint64_t blanks, std::uint8_t* out, std::size_t& length,
@@ -239,10 +268,18 @@ private:
                     *out++ = pending == 1 ? stored::blank : run_byte(pending);
                     pending = 0;
                 }
+                std::uint8_t code = at[position];
+                int taken = 1;
+                if constexpr (utf8) {
+                    const std::uint8_t* sequence = at + position;
+                    code = decode_utf8_character(sequence, at + line_end);
+                    if (code == 0) return -1;
+                    taken = static_cast<int>(sequence - (at + position));
+                }
                 *out++ = stored::escape;
-                *out++ = escaped_byte(at[position]);
+                *out++ = escaped_byte(code);
                 ++column;
-                ++position;
+                position += taken;
                 breaks &= ~std::uint64_t{0} << position;
                 continue;
             }
@@ -299,9 +336,9 @@ private:
         return m;
     }
 
-    // A short line that holds characters from 80h up (UTF-8 text read as code page 437 has many):
-    // its masks taken over all 64 bytes, the high characters escaped. Its stored form goes to
-    // `out` (80 bytes); returns its columns, or -1 when it is not such a line or would not fit.
+    // A short line that holds bytes from 80h up: its masks taken over all 64 bytes, its characters
+    // from 80h up escaped. Its stored form goes to `out` (80 bytes); returns its columns, or -1
+    // when it is not such a line or would not fit.
     static std::int64_t compose_line_with_highs(const std::uint8_t* at, std::uint8_t* out, std::size_t& length,
                                                 int& line_end) {
         const auto [special, tabs, blanks, line_ends, highs] = short_line_masks<true>(at);
@@ -311,7 +348,8 @@ private:
         if ((line_ends >> line_end & 1) == 0) return -1;
         const std::uint64_t line_highs = highs & ((std::uint64_t{1} << line_end) - 1);
         // Each escaped character takes two bytes: the stored line must fit the appender's room.
-        if (line_end + std::popcount(line_highs) > 64) return -1;
+        // A UTF-8 sequence has at least two bytes, so its stored form is never longer than it.
+        if (!utf8 && line_end + std::popcount(line_highs) > 64) return -1;
         return compose_short_line<true>(at, line_end, tabs, blanks, out, length, line_highs);
     }
 
@@ -346,6 +384,7 @@ private:
                 if (columns < 0 || columns > max_length_) break;
                 std::memcpy(append.fill_point(), composed.data(), length);
                 append.add(length, origin_);
+                if constexpr (utf8) met_utf8_characters_ = true;
                 longest = std::max(longest, static_cast<int>(columns));
                 after_cr = at[high_line_end] == carriage_return;
                 at = skip_at_line_start(at + high_line_end + 1, end, after_cr);
@@ -427,6 +466,7 @@ private:
     bool at_line_start_ = true;
     bool after_cr_ = false;      // the last line ended with CR: an LF right after it belongs to it
     bool direct_ = false;        // the line is being written at the store's fill point
+    bool met_utf8_characters_ = false;  // reading UTF-8, a character from 80h up was read
     std::int64_t column_ = 0;    // columns read in the current line, however long it grows
     StoredTextWriter text_{};    // the current line's stored form
     std::array<std::uint8_t, longest_encoding> encoded_;  // a line that goes elsewhere
@@ -506,21 +546,25 @@ void leave_stop_message(Editor& editor, BuildStop stop, LoadForm form) {
     case BuildStop::read_failed:
         editor.file.pending_message = Message::open_refused;
         return;
+    case BuildStop::not_utf8:
+        return;  // the caller reads the text again as code page 437 bytes
     }
 }
 
-template <class Source>
-BuildStop build_from(Editor& editor, std::uint8_t origin, LoadForm form, Source&& read_next) {
+template <HighBytes high_bytes, class Source>
+TextBuild build_from(Editor& editor, std::uint8_t origin, LoadForm form, Source&& read_next) {
     LineStore& store = editor.store;
     store.set_last_record_length(raw_record_length);
     const std::uint16_t entries_before = store.entry_count();
     BuildStop stop;
+    bool met_utf8_characters = false;
     if (editor.store.raw_view()) {
         RawBuilder builder(editor, origin);
         stop = run_builder(builder, read_next);
     } else {
-        TextBuilder builder(editor, origin);
+        TextBuilder<high_bytes> builder(editor, origin);
         stop = run_builder(builder, read_next);
+        met_utf8_characters = builder.met_utf8_characters();
         if (stop == BuildStop::control_bytes && form == LoadForm::opening) editor.store.set_raw_view(true);
     }
     editor.load.lines_added = static_cast<std::uint16_t>(store.entry_count() - entries_before);
@@ -529,23 +573,25 @@ BuildStop build_from(Editor& editor, std::uint8_t origin, LoadForm form, Source&
         (form == LoadForm::opening && (stop == BuildStop::table_full || stop == BuildStop::out_of_memory));
     if (keep_lines) store.add_lines(editor.load.lines_added);
     leave_stop_message(editor, stop, form);
-    return stop;
+    return {stop, met_utf8_characters};
 }
 
 }  // namespace
 
 BuildStop build_lines(Editor& editor, std::span<const std::uint8_t> bytes, std::uint8_t origin, LoadForm form) {
+    return build_lines(editor, bytes, origin, form, HighBytes::code_page).stop;
+}
+
+TextBuild build_lines(Editor& editor, std::span<const std::uint8_t> bytes, std::uint8_t origin, LoadForm form,
+                      HighBytes high_bytes) {
     bool given = false;
-    return build_from(editor, origin, form, [&]() -> std::optional<std::span<const std::uint8_t>> {
+    const auto read_next = [&]() -> std::optional<std::span<const std::uint8_t>> {
         if (given) return std::span<const std::uint8_t>{};
         given = true;
         return bytes;
-    });
-}
-
-BuildStop build_lines(Editor& editor, const PieceSource& next_piece, std::uint8_t origin, LoadForm form) {
-    return build_from(editor, origin, form,
-                      [&]() -> std::optional<std::span<const std::uint8_t>> { return next_piece(); });
+    };
+    if (high_bytes == HighBytes::utf8) return build_from<HighBytes::utf8>(editor, origin, form, read_next);
+    return build_from<HighBytes::code_page>(editor, origin, form, read_next);
 }
 
 }  // namespace talvek

@@ -9,6 +9,8 @@
 #include <span>
 #include <vector>
 
+#include "platform/code_page.hpp"
+
 namespace talvek {
 
 enum class TextEncoding : std::uint8_t {
@@ -31,9 +33,42 @@ struct TextClass {
     std::size_t prefix = 0;
 };
 TextClass classify_text(std::span<const std::uint8_t> bytes);
-// The same without reading past the first byte above 7Fh: ASCII, or perhaps UTF-8 (a byte order
-// mark or a byte above 7Fh), which decoding then confirms or refutes.
-TextClass probe_text(std::span<const std::uint8_t> bytes);
+
+// The length of the UTF-8 byte order mark at the start of `bytes`: 3, or 0 when there is none.
+std::size_t byte_order_mark_length(std::span<const std::uint8_t> bytes);
+
+namespace utf8_detail {
+constexpr bool is_continuation(std::uint8_t b) { return (b & 0xC0) == 0x80; }
+}  // namespace utf8_detail
+
+// The UTF-8 sequence of a character up to U+FFFF at `at` (a byte from 80h up), which must end
+// before `end`: its code page 437 character, with `at` moved past it; 0 when it is not valid
+// UTF-8 (overlong forms, surrogates, stray or missing continuation bytes) or the character has no
+// code page 437 form from 80h up, `at` left alone. Longer sequences are characters no code page
+// 437 code shows. Inline: the line builder reads every character of a UTF-8 text through it.
+inline std::uint8_t decode_utf8_character(const std::uint8_t*& at, const std::uint8_t* end) {
+    using utf8_detail::is_continuation;
+    const std::uint8_t lead = at[0];
+    char32_t character;
+    int length;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        if (end - at < 2 || !is_continuation(at[1])) return 0;
+        character = static_cast<char32_t>((lead & 0x1F) << 6 | (at[1] & 0x3F));
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        if (end - at < 3 || !is_continuation(at[1]) || !is_continuation(at[2])) return 0;
+        if (lead == 0xE0 && at[1] < 0xA0) return 0;  // overlong
+        if (lead == 0xED && at[1] > 0x9F) return 0;  // a surrogate
+        character = static_cast<char32_t>((lead & 0x0F) << 12 | (at[1] & 0x3F) << 6 | (at[2] & 0x3F));
+        length = 3;
+    } else {
+        return 0;
+    }
+    const std::optional<std::uint8_t> code = platform::upper_code_of(character);
+    if (!code) return 0;
+    at += length;
+    return *code;
+}
 
 // Turns UTF-8 text into its code page 437 characters, a piece at a time: as much of `rest` as
 // fills `out` (never cutting a character); `rest` is left on what remains. It stops at the first
