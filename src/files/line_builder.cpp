@@ -244,9 +244,11 @@ private:
         const std::uint64_t beside = blanks << 1 | blanks >> 1 | tabs << 1 | tabs >> 1 | ~line >> 1;
         std::uint64_t breaks = (tabs | (blanks & beside) | highs) & line;
         std::uint8_t* const start = out;
-        std::int64_t column = 0;
-        int pending = 0;  // blanks held back until a character follows
-        int position = 0;
+        // Leading tabs, the commonest start, are taken at once (the byte at the line end is none).
+        int position = std::countr_zero(~tabs);
+        std::int64_t column = std::int64_t{position} * tab_width;
+        int pending = position * tab_width;  // blanks held back until a character follows
+        breaks &= ~std::uint64_t{0} << position;
         for (;;) {
             const int next = breaks != 0 ? std::countr_zero(breaks) : line_end;
             if (next > position) {
@@ -303,54 +305,76 @@ private:
     }
 
     // The bit masks of the next 64 bytes of a short line, one bit a byte. `special` holds the bytes
-    // below 0Eh and, a signed compare, those from 80h up; `highs` (when asked for) the bytes from
-    // 80h up alone. Without `highs`, the second 32 bytes are looked at only when the line goes on
-    // past the first 32.
+    // below 0Eh and, a signed compare, those from 80h up. The second 32 bytes are looked at only
+    // when the line goes on past the first 32 (`special` has no byte but tabs in them).
     struct ShortLineMasks {
-        std::uint64_t special = 0, tabs = 0, blanks = 0, line_ends = 0, highs = 0;
+        std::uint64_t special = 0, tabs = 0, blanks = 0, line_ends = 0;
+        bool second_half = false;
     };
-    template <bool with_highs>
+    static void add_half_masks(ShortLineMasks& m, const std::uint8_t* at, int half) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 32 * half));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 32 * half + 16));
+        const auto mask = [&](auto compare) {
+            const std::uint64_t bits = static_cast<std::uint32_t>(_mm_movemask_epi8(compare(low))) |
+                                       static_cast<std::uint32_t>(_mm_movemask_epi8(compare(high))) << 16;
+            return bits << (32 * half);
+        };
+        const __m128i ordinary = _mm_set1_epi8(static_cast<char>(first_ordinary));
+        m.special |= mask([&](__m128i x) { return _mm_cmplt_epi8(x, ordinary); });
+        m.tabs |= mask([](__m128i x) { return _mm_cmpeq_epi8(x, _mm_set1_epi8('\t')); });
+        m.blanks |= mask([](__m128i x) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(' ')); });
+        m.line_ends |= mask([](__m128i x) {
+            return _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(x, _mm_set1_epi8('\n')));
+        });
+        m.second_half = half == 1;
+    }
     static ShortLineMasks short_line_masks(const std::uint8_t* at) {
         ShortLineMasks m;
-        for (int half = 0; half < 2; ++half) {
-            const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 32 * half));
-            const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 32 * half + 16));
-            const auto mask = [&](auto compare) {
-                const std::uint64_t bits = static_cast<std::uint32_t>(_mm_movemask_epi8(compare(low))) |
-                                           static_cast<std::uint32_t>(_mm_movemask_epi8(compare(high))) << 16;
-                return bits << (32 * half);
-            };
-            const __m128i ordinary = _mm_set1_epi8(static_cast<char>(first_ordinary));
-            m.special |= mask([&](__m128i x) { return _mm_cmplt_epi8(x, ordinary); });
-            m.tabs |= mask([](__m128i x) { return _mm_cmpeq_epi8(x, _mm_set1_epi8('\t')); });
-            m.blanks |= mask([](__m128i x) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(' ')); });
-            m.line_ends |= mask([](__m128i x) {
-                return _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(x, _mm_set1_epi8('\n')));
-            });
-            if constexpr (with_highs) {
-                m.highs |= mask([](__m128i x) { return x; });  // the sign bits
-            } else if ((m.special & ~m.tabs) != 0) {
-                break;
-            }
-        }
+        add_half_masks(m, at, 0);
+        if ((m.special & ~m.tabs) == 0) add_half_masks(m, at, 1);
         return m;
     }
+    // The bytes from 80h up among 32, their sign bits.
+    static std::uint64_t half_highs(const std::uint8_t* at, int half) {
+        const auto low = static_cast<std::uint32_t>(
+            _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 32 * half))));
+        const auto high = static_cast<std::uint32_t>(
+            _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 32 * half + 16))));
+        return std::uint64_t{low | high << 16} << (32 * half);
+    }
 
-    // A short line that holds bytes from 80h up: its masks taken over all 64 bytes, its characters
-    // from 80h up escaped. Its stored form goes to `out` (80 bytes); returns its columns, or -1
-    // when it is not such a line or would not fit.
-    static std::int64_t compose_line_with_highs(const std::uint8_t* at, std::uint8_t* out, std::size_t& length,
-                                                int& line_end) {
-        const auto [special, tabs, blanks, line_ends, highs] = short_line_masks<true>(at);
-        const std::uint64_t stops = special & ~tabs & ~highs;
+    // A short line that holds bytes from 80h up, `m` the masks found so far: the second 32 bytes
+    // looked at too when the line goes on past the first 32, its characters from 80h up escaped.
+    // Its stored form goes to `out` (80 bytes); returns its columns, or -1 when it is not such a
+    // line or would not fit.
+    static std::int64_t compose_line_with_highs(const std::uint8_t* at, ShortLineMasks m, std::uint8_t* out,
+                                                std::size_t& length, int& line_end) {
+        constexpr std::uint64_t first_half = 0xFFFF'FFFF;
+        std::uint64_t highs = half_highs(at, 0);
+        if (m.second_half || (m.special & ~m.tabs & ~highs & first_half) == 0) {
+            if (!m.second_half) add_half_masks(m, at, 1);
+            highs |= half_highs(at, 1);
+        }
+        const std::uint64_t stops = m.special & ~m.tabs & ~highs;
         if (stops == 0) return -1;
         line_end = std::countr_zero(stops);
-        if ((line_ends >> line_end & 1) == 0) return -1;
+        if ((m.line_ends >> line_end & 1) == 0) return -1;
         const std::uint64_t line_highs = highs & ((std::uint64_t{1} << line_end) - 1);
         // Each escaped character takes two bytes: the stored line must fit the appender's room.
         // A UTF-8 sequence has at least two bytes, so its stored form is never longer than it.
         if (!utf8 && line_end + std::popcount(line_highs) > 64) return -1;
-        return compose_short_line<true>(at, line_end, tabs, blanks, out, length, line_highs);
+        return compose_short_line<true>(at, line_end, m.tabs, m.blanks, out, length, line_highs);
+    }
+
+    // A composed line (at most 64 bytes) to the fill point, 16 bytes at a time, the last 16
+    // overlapping the others: no byte past it is written.
+    static void copy_composed(std::uint8_t* to, const std::uint8_t* from, std::size_t length) {
+        if (length < 16) {
+            copy_short(to, from, length);
+            return;
+        }
+        for (std::size_t i = 0; i + 16 < length; i += 16) std::memcpy(to + i, from + i, 16);
+        std::memcpy(to + length - 16, from + length - 16, 16);
     }
 
     // Most lines of a source text are short: tabs, characters of 0Eh-7Fh and blanks, CR or LF,
@@ -366,64 +390,65 @@ private:
         constexpr int window = 64;
         LineStore& store = editor_.store;
         LineAppender append = store.start_appending(window);
+        // Kept in locals in the loop: stores through the appender could otherwise alias them.
+        const std::int64_t max = max_length_;
+        bool cr = after_cr;
+        bool met_high = false;
         int longest = 0;
         while (append.has_room() && end - at >= window + 16) {
             // The masks of the first 32 bytes; of the next 32 too when the line goes on past them.
-            const auto [special, tabs, blanks, line_ends, highs] = short_line_masks<false>(at);
+            const ShortLineMasks masks = short_line_masks(at);
+            const auto [special, tabs, blanks, line_ends, second_half] = masks;
             // The line ends at the first byte below 0Eh that is not a tab: it must be CR or LF.
             const std::uint64_t stops = special & ~tabs;
             if (stops == 0) break;
-            const int line_end = std::countr_zero(stops);
+            int line_end = std::countr_zero(stops);
+            std::uint8_t* const to = append.fill_point();
+            std::size_t length;
+            std::int64_t columns;
             if ((line_ends >> line_end & 1) == 0) {
                 // Not a line of plain characters: one with characters from 80h up is composed here too.
                 if (at[line_end] < 0x80) break;
                 std::array<std::uint8_t, window + 16> composed;  // written before it is read
-                std::size_t length = 0;
-                int high_line_end = 0;
-                const std::int64_t columns = compose_line_with_highs(at, composed.data(), length, high_line_end);
-                if (columns < 0 || columns > max_length_) break;
-                std::memcpy(append.fill_point(), composed.data(), length);
-                append.add(length, origin_);
-                if constexpr (utf8) met_utf8_characters_ = true;
-                longest = std::max(longest, static_cast<int>(columns));
-                after_cr = at[high_line_end] == carriage_return;
-                at = skip_at_line_start(at + high_line_end + 1, end, after_cr);
-                continue;
-            }
-            const int leading_tabs = std::countr_zero(~tabs);
-            const int characters = line_end - leading_tabs;
-            // The branch-free shape: blanks must be single ones, not two together, not right after
-            // the tabs' blanks (the byte there is the line end when there are no characters), not
-            // trailing (before the line end; a tab or nothing when there are no characters); no
-            // tab follows the characters, and the tabs' blanks fit in one run byte.
-            const std::uint64_t body = ((std::uint64_t{1} << characters) - 1) << leading_tabs;
-            const std::uint64_t doubled = blanks & (blanks >> 1) & body;
-            const std::uint64_t after_run = leading_tabs > 0 ? blanks >> leading_tabs & 1 : 0;
-            const std::uint64_t trailing = (blanks << 1) >> line_end & 1;
-            const bool simple =
-                line_end < 32 && leading_tabs <= 15 && (doubled | after_run | trailing | (tabs & body)) == 0;
-
-            std::uint8_t* const to = append.fill_point();
-            std::size_t length;
-            std::int64_t columns;
-            if (simple) {
-                columns = std::int64_t{leading_tabs} * tab_width + characters;
-                if (columns > max_length_) break;
-                length = StoredTextWriter::short_line(to, at + leading_tabs, leading_tabs * tab_width,
-                                                      static_cast<std::size_t>(characters));
+                columns = compose_line_with_highs(at, masks, composed.data(), length, line_end);
+                if (columns < 0 || columns > max) break;
+                copy_composed(to, composed.data(), length);
+                met_high = true;
             } else {
-                std::array<std::uint8_t, 80> composed;  // written before it is read
-                columns = compose_short_line(at, line_end, tabs, blanks, composed.data(), length);
-                if (columns < 0 || columns > max_length_) break;
-                std::memcpy(to, composed.data(), length);
+                const int leading_tabs = std::countr_zero(~tabs);
+                const int characters = line_end - leading_tabs;
+                // The branch-free shape: blanks must be single ones, not two together, not right
+                // after the tabs' blanks (the byte there is the line end when there are no
+                // characters), not trailing (before the line end; a tab or nothing when there are
+                // no characters); no tab follows the characters, and the tabs' blanks fit in one
+                // run byte.
+                const std::uint64_t body = ((std::uint64_t{1} << characters) - 1) << leading_tabs;
+                const std::uint64_t doubled = blanks & (blanks >> 1) & body;
+                const std::uint64_t after_run = leading_tabs > 0 ? blanks >> leading_tabs & 1 : 0;
+                const std::uint64_t trailing = (blanks << 1) >> line_end & 1;
+                const bool simple =
+                    line_end < 32 && leading_tabs <= 15 && (doubled | after_run | trailing | (tabs & body)) == 0;
+                if (simple) {
+                    columns = std::int64_t{leading_tabs} * tab_width + characters;
+                    if (columns > max) break;
+                    length = StoredTextWriter::short_line(to, at + leading_tabs, leading_tabs * tab_width,
+                                                          static_cast<std::size_t>(characters));
+                } else {
+                    std::array<std::uint8_t, window + 16> composed;  // written before it is read
+                    columns = compose_short_line(at, line_end, tabs, blanks, composed.data(), length);
+                    if (columns < 0 || columns > max) break;
+                    copy_composed(to, composed.data(), length);
+                }
             }
             append.add(length, origin_);
             longest = std::max(longest, static_cast<int>(columns));
-            after_cr = at[line_end] == carriage_return;
-            at = skip_at_line_start(at + line_end + 1, end, after_cr);
+            cr = at[line_end] == carriage_return;
+            at = skip_at_line_start(at + line_end + 1, end, cr);
         }
         store.finish_appending(append);
         store.raise_longest_line_length(longest);
+        after_cr = cr;
+        if constexpr (utf8) met_utf8_characters_ = met_utf8_characters_ || met_high;
 #else
         (void)end;
         (void)after_cr;

@@ -38,36 +38,37 @@ TextClass classify_text(std::span<const std::uint8_t> bytes);
 std::size_t byte_order_mark_length(std::span<const std::uint8_t> bytes);
 
 namespace utf8_detail {
-constexpr bool is_continuation(std::uint8_t b) { return (b & 0xC0) == 0x80; }
+constexpr bool are_continuations(std::uint8_t first, std::uint8_t second) {
+    return (((first & 0xC0) ^ 0x80) | ((second & 0xC0) ^ 0x80)) == 0;
+}
 }  // namespace utf8_detail
 
-// The UTF-8 sequence of a character up to U+FFFF at `at` (a byte from 80h up), which must end
-// before `end`: its code page 437 character, with `at` moved past it; 0 when it is not valid
-// UTF-8 (overlong forms, surrogates, stray or missing continuation bytes) or the character has no
-// code page 437 form from 80h up, `at` left alone. Longer sequences are characters no code page
-// 437 code shows. Inline: the line builder reads every character of a UTF-8 text through it.
+// The UTF-8 sequence of a character at `at` (a byte from 80h up), which must end before `end`:
+// its code page 437 character, with `at` moved past it; 0 when it is not valid UTF-8 (overlong
+// forms, surrogates, stray or missing continuation bytes) or the character has no code page 437
+// form from 80h up, `at` left alone. Every such form is below U+3000: two-byte sequences, and
+// three-byte ones led by E0h-E2h (an overlong one stands for a character below U+0800); a
+// surrogate or a longer sequence has none. Inline: the line builder reads every character of a
+// UTF-8 text through it.
 inline std::uint8_t decode_utf8_character(const std::uint8_t*& at, const std::uint8_t* end) {
-    using utf8_detail::is_continuation;
     const std::uint8_t lead = at[0];
     char32_t character;
     int length;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        if (end - at < 2 || !is_continuation(at[1])) return 0;
+    if (lead < 0xE0) {
+        if (lead < 0xC2 || end - at < 2 || (at[1] & 0xC0) != 0x80) return 0;
         character = static_cast<char32_t>((lead & 0x1F) << 6 | (at[1] & 0x3F));
         length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        if (end - at < 3 || !is_continuation(at[1]) || !is_continuation(at[2])) return 0;
-        if (lead == 0xE0 && at[1] < 0xA0) return 0;  // overlong
-        if (lead == 0xED && at[1] > 0x9F) return 0;  // a surrogate
-        character = static_cast<char32_t>((lead & 0x0F) << 12 | (at[1] & 0x3F) << 6 | (at[2] & 0x3F));
-        length = 3;
     } else {
-        return 0;
+        if (lead > 0xE2 || end - at < 3 || !utf8_detail::are_continuations(at[1], at[2])) return 0;
+        character = static_cast<char32_t>((lead & 0x0F) << 12 | (at[1] & 0x3F) << 6 | (at[2] & 0x3F));
+        if (character < 0x800) return 0;  // overlong
+        length = 3;
     }
-    const std::optional<std::uint8_t> code = platform::upper_code_of(character);
-    if (!code) return 0;
-    at += length;
-    return *code;
+    static_assert(platform::highest_upper_glyph < 0x3000);
+    if (character > platform::highest_upper_glyph) return 0;
+    const std::uint8_t code = platform::upper_codes[character];
+    if (code != 0) at += length;
+    return code;
 }
 
 // Turns UTF-8 text into its code page 437 characters, a piece at a time: as much of `rest` as
