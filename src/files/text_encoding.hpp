@@ -37,12 +37,6 @@ TextClass classify_text(std::span<const std::uint8_t> bytes);
 // The length of the UTF-8 byte order mark at the start of `bytes`: 3, or 0 when there is none.
 std::size_t byte_order_mark_length(std::span<const std::uint8_t> bytes);
 
-namespace utf8_detail {
-constexpr bool are_continuations(std::uint8_t first, std::uint8_t second) {
-    return (((first & 0xC0) ^ 0x80) | ((second & 0xC0) ^ 0x80)) == 0;
-}
-}  // namespace utf8_detail
-
 // The UTF-8 sequence of a character at `at` (a byte from 80h up), which must end before `end`:
 // its code page 437 character, with `at` moved past it; 0 when it is not valid UTF-8 (overlong
 // forms, surrogates, stray or missing continuation bytes) or the character has no code page 437
@@ -51,18 +45,25 @@ constexpr bool are_continuations(std::uint8_t first, std::uint8_t second) {
 // surrogate or a longer sequence has none. Inline: the line builder reads every character of a
 // UTF-8 text through it.
 inline std::uint8_t decode_utf8_character(const std::uint8_t*& at, const std::uint8_t* end) {
-    const std::uint8_t lead = at[0];
+    // A continuation byte, its top bits flipped, is its six bits of the character: below 40h.
+    const unsigned lead = at[0];
+    const std::ptrdiff_t room = end - at;
     char32_t character;
     int length;
-    if (lead < 0xE0) {
-        if (lead < 0xC2 || end - at < 2 || (at[1] & 0xC0) != 0x80) return 0;
-        character = static_cast<char32_t>((lead & 0x1F) << 6 | (at[1] & 0x3F));
+    if (lead >= 0xC2 && lead < 0xE0 && room >= 2) {
+        const unsigned second = at[1] ^ 0x80u;
+        if (second >= 0x40) return 0;
+        character = (lead & 0x1F) << 6 | second;
         length = 2;
-    } else {
-        if (lead > 0xE2 || end - at < 3 || !utf8_detail::are_continuations(at[1], at[2])) return 0;
-        character = static_cast<char32_t>((lead & 0x0F) << 12 | (at[1] & 0x3F) << 6 | (at[2] & 0x3F));
+    } else if (lead >= 0xE0 && lead <= 0xE2 && room >= 3) {
+        const unsigned second = at[1] ^ 0x80u;
+        const unsigned third = at[2] ^ 0x80u;
+        if ((second | third) >= 0x40) return 0;
+        character = (lead & 0x0F) << 12 | second << 6 | third;
         if (character < 0x800) return 0;  // overlong
         length = 3;
+    } else {
+        return 0;
     }
     static_assert(platform::highest_upper_glyph < 0x3000);
     if (character > platform::highest_upper_glyph) return 0;
