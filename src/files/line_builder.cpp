@@ -309,7 +309,7 @@ private:
     // when the line goes on past the first 32 (`special` has no byte but tabs in them).
     struct ShortLineMasks {
         std::uint64_t special = 0, tabs = 0, blanks = 0, line_ends = 0;
-        bool second_half = false;
+        bool second_half = false;  // the second 32 bytes are in them
     };
     static void add_half_masks(ShortLineMasks& m, const std::uint8_t* at, int half) {
         const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 32 * half));
@@ -398,15 +398,16 @@ private:
         while (append.has_room() && end - at >= window + 16) {
             // The masks of the first 32 bytes; of the next 32 too when the line goes on past them.
             const ShortLineMasks masks = short_line_masks(at);
-            const auto [special, tabs, blanks, line_ends, second_half] = masks;
+            const std::uint64_t tabs = masks.tabs;
+            const std::uint64_t blanks = masks.blanks;
             // The line ends at the first byte below 0Eh that is not a tab: it must be CR or LF.
-            const std::uint64_t stops = special & ~tabs;
+            const std::uint64_t stops = masks.special & ~tabs;
             if (stops == 0) break;
             int line_end = std::countr_zero(stops);
             std::uint8_t* const to = append.fill_point();
             std::size_t length;
             std::int64_t columns;
-            if ((line_ends >> line_end & 1) == 0) {
+            if ((masks.line_ends >> line_end & 1) == 0) {
                 // Not a line of plain characters: one with characters from 80h up is composed here too.
                 if (at[line_end] < 0x80) break;
                 std::array<std::uint8_t, window + 16> composed;  // written before it is read
