@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -44,50 +43,18 @@ TextClass classify_text(std::span<const std::uint8_t> bytes) {
     return text;
 }
 
-std::size_t decode_utf8_piece(std::span<const std::uint8_t>& rest, std::span<std::uint8_t> out) {
-    const std::uint8_t* at = rest.data();
-    const std::uint8_t* const end = at + rest.size();
-    std::uint8_t* to = out.data();
-    std::uint8_t* const stop = to + out.size();
-    while (at != end && to != stop) {
-#if defined(__SSE2__)
-        // Plain bytes go over sixteen at a time while they are looked at: each vector is stored
-        // whole, and the output moves on by the plain bytes at its front.
-        while (end - at >= 16 && stop - to >= 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v);
-            const int high = _mm_movemask_epi8(v);
-            if (high == 0) {
-                at += 16;
-                to += 16;
-                continue;
-            }
-            const int plain = std::countr_zero(static_cast<unsigned>(high));
-            at += plain;
-            to += plain;
-            break;
-        }
-#endif
-        if (at == end || to == stop) break;
-        if (*at < 0x80) {
-            *to++ = *at++;
-            continue;
-        }
-        const std::uint8_t code = decode_utf8_character(at, end);
-        if (code == 0) break;  // not UTF-8 of a code page 437 character: the rest is left
-        *to++ = code;
-    }
-    rest = rest.subspan(static_cast<std::size_t>(at - rest.data()));
-    return static_cast<std::size_t>(to - out.data());
-}
-
 DecodedText decode_text(std::span<const std::uint8_t> bytes) {
     const TextClass kind = classify_text(bytes);
     DecodedText text{kind.encoding, kind.prefix, {}};
     if (kind.encoding != TextEncoding::utf8) return text;
-    std::span<const std::uint8_t> rest = bytes.subspan(kind.prefix);
-    text.characters.resize(rest.size());
-    text.characters.resize(decode_utf8_piece(rest, text.characters));
+    const std::uint8_t* at = bytes.data() + kind.prefix;
+    const std::uint8_t* const end = bytes.data() + bytes.size();
+    text.characters.reserve(static_cast<std::size_t>(end - at));
+    while (at != end) {
+        // Every sequence is one of a code page 437 character: the text was classified so.
+        if (*at < 0x80) text.characters.push_back(*at++);
+        else text.characters.push_back(decode_utf8_character(at, end));
+    }
     return text;
 }
 

@@ -5,7 +5,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -72,13 +71,7 @@ inline std::uint8_t decode_utf8_character(const std::uint8_t*& at, const std::ui
     return code;
 }
 
-// Turns UTF-8 text into its code page 437 characters, a piece at a time: as much of `rest` as
-// fills `out` (never cutting a character); `rest` is left on what remains. It stops at the first
-// sequence that is not UTF-8 of a code page 437 character: 0 written with `rest` not empty.
-// Returns the characters written.
-std::size_t decode_utf8_piece(std::span<const std::uint8_t>& rest, std::span<std::uint8_t> out);
-
-// The whole of it at once: the form and, for UTF-8, the characters.
+// A text's form and, for UTF-8, its code page 437 characters.
 DecodedText decode_text(std::span<const std::uint8_t> bytes);
 
 // The UTF-8 bytes of a code page 437 character from 80h up (2 or 3 bytes); the room holds 3.
