@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
-#include <vector>
 
 #include "console/messages.hpp"
 #include "editor/editor.hpp"
@@ -138,24 +136,6 @@ void tell_if_bytes(Editor& editor, const TextClass& decoded) {
         editor.file.pending_message = Message::shown_as_bytes;
 }
 
-// The lines of a file's bytes: a UTF-8 file's code page 437 characters, decoded a piece at a time
-// as the builder takes them, or the bytes as they are. `undecoded` tells whether decoding met
-// bytes that are not UTF-8 of code page 437 characters (and stopped there).
-BuildStop build_text(Editor& editor, std::span<const std::uint8_t> bytes, const TextClass& kind, std::uint8_t origin,
-                     LoadForm form, bool& undecoded) {
-    undecoded = false;
-    if (kind.encoding != TextEncoding::utf8) return build_lines(editor, bytes, origin, form);
-    constexpr std::size_t piece_size = 32768;
-    std::vector<std::uint8_t> piece(piece_size);
-    std::span<const std::uint8_t> rest = bytes.subspan(kind.prefix);
-    const PieceSource next = [&] {
-        const std::size_t count = decode_utf8_piece(rest, piece);
-        if (count == 0 && !rest.empty()) undecoded = true;
-        return std::span<const std::uint8_t>(piece).first(count);
-    };
-    return build_lines(editor, next, origin, form);
-}
-
 // An inserted file brings its characters: a UTF-8 file its code page 437 characters, any other
 // its bytes. The save writes them in the form of the file being edited.
 BuildStop build_inserted_file(Editor& editor, const OpenFile& file, std::uint8_t origin) {
@@ -164,8 +144,33 @@ BuildStop build_inserted_file(Editor& editor, const OpenFile& file, std::uint8_t
         editor.file.pending_message = Message::open_refused;
         return BuildStop::read_failed;
     }
-    bool undecoded = false;
-    return build_text(editor, bytes.view(), classify_text(bytes.view()), origin, LoadForm::inserting, undecoded);
+    const TextClass kind = classify_text(bytes.view());
+    if (kind.encoding != TextEncoding::utf8) return build_lines(editor, bytes.view(), origin, LoadForm::inserting);
+    return build_lines(editor, bytes.view().subspan(kind.prefix), origin, LoadForm::inserting, HighBytes::utf8).stop;
+}
+
+// The opened file is read as UTF-8 at once, which ASCII text is too: a sequence that is not UTF-8
+// of a code page 437 character undoes that, and the file is read again as its bytes. `kind` is
+// the form found.
+BuildStop build_opened_text(Editor& editor, std::uint8_t origin, TextClass& kind) {
+    const std::span<const std::uint8_t> bytes = editor.source.bytes.view();
+    const std::size_t prefix = byte_order_mark_length(bytes);
+    const int longest_before = editor.store.longest_line_length();
+    const TextBuild build = build_lines(editor, bytes.subspan(prefix), origin, LoadForm::opening, HighBytes::utf8);
+    if (build.stop == BuildStop::not_utf8) {
+        editor.store.roll_back_store();
+        editor.store.set_longest_line_length(longest_before);
+        editor.file.truncated_lines = 0;
+        editor.file.pending_message.reset();
+        kind = TextClass{TextEncoding::bytes, 0};
+        return build_lines(editor, bytes, origin, LoadForm::opening);
+    }
+    // A build that stopped early has not read the rest, which decides the form all the same.
+    const std::uint8_t* const end = bytes.data() + bytes.size();
+    const bool utf8 = prefix != 0 || build.met_utf8_characters ||
+                      (build.stop != BuildStop::complete && find_high_byte(bytes.data(), end) != end);
+    kind = TextClass{utf8 ? TextEncoding::utf8 : TextEncoding::ascii, prefix};
+    return build.stop;
 }
 
 BuildStop build_opened_file(Editor& editor, const OpenFile& file, std::uint8_t origin, LoadForm form) {
@@ -175,21 +180,9 @@ BuildStop build_opened_file(Editor& editor, const OpenFile& file, std::uint8_t o
         editor.file.pending_message = Message::open_refused;
         return BuildStop::read_failed;
     }
-    const bool raw = editor.store.raw_view();
-    // A file that may be UTF-8 is read as such at once; bytes that are not UTF-8 of code page 437
-    // characters undo that, and the file is read again as its bytes.
-    TextClass kind = raw ? TextClass{TextEncoding::bytes, 0} : probe_text(editor.source.bytes.view());
-    const int longest_before = editor.store.longest_line_length();
-    bool undecoded = false;
-    BuildStop stop = build_text(editor, editor.source.bytes.view(), kind, origin, form, undecoded);
-    if (undecoded && stop != BuildStop::control_bytes) {
-        editor.store.roll_back_store();
-        editor.store.set_longest_line_length(longest_before);
-        editor.file.truncated_lines = 0;
-        editor.file.pending_message.reset();
-        kind = TextClass{TextEncoding::bytes, 0};
-        stop = build_text(editor, editor.source.bytes.view(), kind, origin, form, undecoded);
-    }
+    TextClass kind{TextEncoding::bytes, 0};
+    const BuildStop stop = editor.store.raw_view() ? build_lines(editor, editor.source.bytes.view(), origin, form)
+                                                   : build_opened_text(editor, origin, kind);
     if (read_lines_kept(stop, form) && !editor.store.raw_view()) {
         keep_source(editor, kind);
         tell_if_bytes(editor, kind);

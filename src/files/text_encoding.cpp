@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -11,34 +10,6 @@
 #include "platform/code_page.hpp"
 
 namespace talvek {
-namespace {
-
-constexpr bool is_continuation(std::uint8_t b) { return (b & 0xC0) == 0x80; }
-
-// One UTF-8 sequence of a character up to U+FFFF at `at`: the character and its length, or
-// nothing for a sequence that is not valid UTF-8 (overlong forms, surrogates, stray or missing
-// continuation bytes). Longer sequences are characters no code page 437 code shows.
-struct Sequence {
-    char32_t character = 0;
-    int length = 0;
-};
-
-std::optional<Sequence> read_sequence(const std::uint8_t* at, const std::uint8_t* end) {
-    const std::uint8_t lead = at[0];
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        if (end - at < 2 || !is_continuation(at[1])) return std::nullopt;
-        return Sequence{static_cast<char32_t>((lead & 0x1F) << 6 | (at[1] & 0x3F)), 2};
-    }
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        if (end - at < 3 || !is_continuation(at[1]) || !is_continuation(at[2])) return std::nullopt;
-        if (lead == 0xE0 && at[1] < 0xA0) return std::nullopt;  // overlong
-        if (lead == 0xED && at[1] > 0x9F) return std::nullopt;  // a surrogate
-        return Sequence{static_cast<char32_t>((lead & 0x0F) << 12 | (at[1] & 0x3F) << 6 | (at[2] & 0x3F)), 3};
-    }
-    return std::nullopt;
-}
-
-}  // namespace
 
 const std::uint8_t* find_high_byte(const std::uint8_t* at, const std::uint8_t* end) {
 #if defined(__SSE2__)
@@ -52,82 +23,38 @@ const std::uint8_t* find_high_byte(const std::uint8_t* at, const std::uint8_t* e
     return at;
 }
 
-TextClass probe_text(std::span<const std::uint8_t> bytes) {
-    TextClass text;
-    if (bytes.size() >= utf8_byte_order_mark.size() &&
-        std::equal(utf8_byte_order_mark.begin(), utf8_byte_order_mark.end(), bytes.begin())) {
-        text.prefix = utf8_byte_order_mark.size();
-    }
-    const std::uint8_t* const end = bytes.data() + bytes.size();
-    if (text.prefix != 0 || find_high_byte(bytes.data(), end) != end) text.encoding = TextEncoding::utf8;
-    return text;
+std::size_t byte_order_mark_length(std::span<const std::uint8_t> bytes) {
+    const bool marked = bytes.size() >= utf8_byte_order_mark.size() &&
+                        std::equal(utf8_byte_order_mark.begin(), utf8_byte_order_mark.end(), bytes.begin());
+    return marked ? utf8_byte_order_mark.size() : 0;
 }
 
 TextClass classify_text(std::span<const std::uint8_t> bytes) {
     TextClass text;
     const std::uint8_t* at = bytes.data();
     const std::uint8_t* const end = at + bytes.size();
-    if (bytes.size() >= utf8_byte_order_mark.size() &&
-        std::equal(utf8_byte_order_mark.begin(), utf8_byte_order_mark.end(), at)) {
-        text.prefix = utf8_byte_order_mark.size();
-        at += text.prefix;
-    }
+    text.prefix = byte_order_mark_length(bytes);
+    at += text.prefix;
     for (at = find_high_byte(at, end); at != end; at = find_high_byte(at, end)) {
-        const std::optional<Sequence> sequence = read_sequence(at, end);
-        if (!sequence || !platform::upper_code_of(sequence->character)) return {TextEncoding::bytes, 0};
-        at += sequence->length;
+        if (decode_utf8_character(at, end) == 0) return {TextEncoding::bytes, 0};
         text.encoding = TextEncoding::utf8;
     }
     if (text.prefix != 0) text.encoding = TextEncoding::utf8;
     return text;
 }
 
-std::size_t decode_utf8_piece(std::span<const std::uint8_t>& rest, std::span<std::uint8_t> out) {
-    const std::uint8_t* at = rest.data();
-    const std::uint8_t* const end = at + rest.size();
-    std::uint8_t* to = out.data();
-    std::uint8_t* const stop = to + out.size();
-    while (at != end && to != stop) {
-#if defined(__SSE2__)
-        // Plain bytes go over sixteen at a time while they are looked at: each vector is stored
-        // whole, and the output moves on by the plain bytes at its front.
-        while (end - at >= 16 && stop - to >= 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v);
-            const int high = _mm_movemask_epi8(v);
-            if (high == 0) {
-                at += 16;
-                to += 16;
-                continue;
-            }
-            const int plain = std::countr_zero(static_cast<unsigned>(high));
-            at += plain;
-            to += plain;
-            break;
-        }
-#endif
-        if (at == end || to == stop) break;
-        if (*at < 0x80) {
-            *to++ = *at++;
-            continue;
-        }
-        const std::optional<Sequence> sequence = read_sequence(at, end);
-        const std::optional<std::uint8_t> code = sequence ? platform::upper_code_of(sequence->character) : std::nullopt;
-        if (!code) break;  // not UTF-8 of a code page 437 character: the rest is left
-        *to++ = *code;
-        at += sequence->length;
-    }
-    rest = rest.subspan(static_cast<std::size_t>(at - rest.data()));
-    return static_cast<std::size_t>(to - out.data());
-}
-
 DecodedText decode_text(std::span<const std::uint8_t> bytes) {
     const TextClass kind = classify_text(bytes);
     DecodedText text{kind.encoding, kind.prefix, {}};
     if (kind.encoding != TextEncoding::utf8) return text;
-    std::span<const std::uint8_t> rest = bytes.subspan(kind.prefix);
-    text.characters.resize(rest.size());
-    text.characters.resize(decode_utf8_piece(rest, text.characters));
+    const std::uint8_t* at = bytes.data() + kind.prefix;
+    const std::uint8_t* const end = bytes.data() + bytes.size();
+    text.characters.reserve(static_cast<std::size_t>(end - at));
+    while (at != end) {
+        // Every sequence is one of a code page 437 character: the text was classified so.
+        if (*at < 0x80) text.characters.push_back(*at++);
+        else text.characters.push_back(decode_utf8_character(at, end));
+    }
     return text;
 }
 

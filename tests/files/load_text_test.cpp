@@ -6,6 +6,7 @@
 
 #include "files/line_builder.hpp"
 #include "files/load_fixture.hpp"
+#include "files/text_encoding.hpp"
 #include "files/reference_lines.hpp"
 
 namespace talvek::test {
@@ -175,6 +176,94 @@ TEST(TextLoading, AgreesWithTheRulesOnMixedTexts) {
         const Lines expected = lines_by_the_rules(bytes + "\r\n", 1024, truncated);
         ASSERT_EQ(loader.lines(), expected) << "round " << round;
         ASSERT_EQ(loader.editor->file.truncated_lines, truncated) << "round " << round;
+    }
+}
+
+// A UTF-8 text of every shape a line takes (short lines among tabs and blank runs, long lines,
+// lines of characters from 80h up alone), with its code page 437 characters beside it.
+struct Utf8Text {
+    std::string bytes;
+    std::string characters;
+};
+
+Utf8Text random_utf8_text(std::uint32_t& seed, std::size_t size) {
+    const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFFFF; };
+    static const std::string pieces[] = {"ab", "count", " ", " ", "  ", "\t", "\t\t", "\r\n", "\r\n",
+                                         "\r",  "\n",     "\x1a", "\x0b", "\x0c", "x = y;", "\x0e\x7f"};
+    Utf8Text text;
+    const auto add = [&](const std::string& same) {
+        text.bytes += same;
+        text.characters += same;
+    };
+    const auto add_high = [&] {
+        const auto code = static_cast<std::uint8_t>(0x80 + next() % 0x80);
+        std::uint8_t utf8[3];
+        text.bytes.append(reinterpret_cast<const char*>(utf8), utf8_of(code, utf8));
+        text.characters.push_back(static_cast<char>(code));
+    };
+    while (text.bytes.size() < size) {
+        const std::uint32_t pick = next() % 32;
+        if (pick < 16) add(pieces[pick]);
+        else if (pick < 22) add_high();
+        else if (pick == 22) add(std::string(120 + next() % 140, ' '));
+        else if (pick == 23) add(std::string(60 + next() % 1100, 'L'));
+        else if (pick == 24) {
+            for (std::uint32_t n = 300 + next() % 900; n > 0; --n) add_high();
+        }
+        else add(std::string(1, static_cast<char>('a' + pick % 26)));
+    }
+    return text;
+}
+
+Loader& load_with_maximum(Loader& loader, const std::string& bytes, int max) {
+    loader.files.add("C:\\T.TXT", bytes);
+    loader.editor->flags.clear_all();
+    loader.editor->file.max_line_length = max;
+    set_name_to_load(*loader.editor, "t.txt");
+    EXPECT_TRUE(load_file(*loader.editor));
+    return loader;
+}
+
+TEST(TextLoading, Utf8TextsAgreeWithTheRulesOnTheirCharacters) {
+    std::uint32_t seed = 2024;
+    for (const int max : {1024, 80, 7}) {
+        for (int round = 0; round < 6; ++round) {
+            SCOPED_TRACE(testing::Message() << "max " << max << " round " << round);
+            const Utf8Text text = random_utf8_text(seed, 4000 + static_cast<std::size_t>(round) * 3000);
+            Loader loader;
+            load_with_maximum(loader, text.bytes, max);
+            int truncated = 0;
+            ASSERT_EQ(loader.lines(), lines_by_the_rules(text.characters, static_cast<std::size_t>(max), truncated));
+            EXPECT_EQ(loader.editor->file.truncated_lines, truncated);
+            EXPECT_NE(loader.pending(), Message::shown_as_bytes);
+            EXPECT_TRUE(loader.editor->source.form.utf8);
+        }
+    }
+}
+
+// One sequence that is not UTF-8 of a code page 437 character anywhere (in a short line, a long
+// one, past the maximum line length, at the very end) and the whole text is read as its bytes.
+TEST(TextLoading, Utf8TextsWithOneFaultAreReadAsTheirBytes) {
+    const std::string faults[] = {"\xe9", "\x80", "\xc3", "\xe2\x82\xac", "\xed\xa0\x80", "\xc0\xaf"};
+    std::uint32_t seed = 77;
+    for (const int max : {1024, 7}) {
+        for (int round = 0; round < 12; ++round) {
+            SCOPED_TRACE(testing::Message() << "max " << max << " round " << round);
+            std::string bytes = random_utf8_text(seed, 6000).bytes;
+            const std::size_t at = round == 0 ? bytes.size() : seed % bytes.size();
+            // Not inside a sequence: the fault would be some other one.
+            std::size_t place = at;
+            while (place < bytes.size() && (static_cast<std::uint8_t>(bytes[place]) & 0xC0) == 0x80) ++place;
+            bytes.insert(place, faults[static_cast<std::size_t>(round) % std::size(faults)]);
+            Loader loader;
+            load_with_maximum(loader, bytes, max);
+            int truncated = 0;
+            ASSERT_EQ(loader.lines(), lines_by_the_rules(bytes, static_cast<std::size_t>(max), truncated));
+            EXPECT_EQ(loader.editor->file.truncated_lines, truncated);
+            if (truncated == 0) {
+                EXPECT_EQ(loader.pending(), Message::shown_as_bytes);
+            }
+        }
     }
 }
 

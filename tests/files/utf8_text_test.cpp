@@ -258,3 +258,30 @@ TEST(LateInvalidUtf8, TheWholeFileIsReadAsItsBytes) {
 
 }  // namespace
 }  // namespace talvek
+
+namespace talvek {
+namespace {
+
+// The form of a file that fills the line table is decided by all its bytes: characters from 80h
+// up past the lines kept make it UTF-8, whatever the form of new files.
+TEST(PartlyLoadedUtf8, TheUnreadRestDecidesTheForm) {
+    test::HeadlessMachine m(with_dos_new_files());
+    std::string bytes;
+    for (int i = 0; i < 60010; ++i) bytes += "x\n";
+    const std::string rest = "caf\xc3\xa9\n";
+    m.write_file("notes.txt", bytes + rest);
+    m.start("notes.txt");
+    m.type("1");
+    m.press(test::key::enter);
+    m.press(test::key::enter);
+    m.press(test::key::end);
+    m.press(typed_e_acute);
+    m.press(test::key::esc);
+    m.press(test::key::f8);
+    const std::string saved = m.file("notes.txt");
+    EXPECT_EQ(saved.substr(0, 4), "x\xc3\xa9\n") << m.row(24);
+    EXPECT_TRUE(saved.substr(4) == bytes.substr(2) + rest) << "the rest as it was";
+}
+
+}  // namespace
+}  // namespace talvek
