@@ -11,6 +11,7 @@
 
 #include "host/host_files.hpp"
 #include "host/host_settings.hpp"
+#include "host/large_page_memory.hpp"
 #include "host/linux_clock.hpp"
 #include "host/linux_dos.hpp"
 #include "host/linux_printer.hpp"
@@ -49,7 +50,9 @@ int run_on_terminal(terminal::Terminal& screen, const char* argument, std::strin
     } restore_at_end{screen};
     terminal::TerminalKeyboard keyboard(screen);
     terminal::TerminalSpeaker speaker(screen);
-    platform::Memory memory(program_image, free_after_image);
+    // The blocks and, above them, the file's bytes as read share one stretch of huge pages.
+    host::LargePageMemory block_memory(std::size_t{free_after_image} * platform::paragraph_bytes);
+    platform::Memory memory(program_image, free_after_image, block_memory.bytes());
     host::HostFileSystem files(std::filesystem::current_path());
     host::HostSettingsStorage settings_file(host::HostSettingsStorage::default_location());
     host::LinuxClock clock;

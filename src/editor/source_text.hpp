@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/files.hpp"
+#include "platform/memory.hpp"
 #include "text/source_tags.hpp"
 
 namespace talvek {
@@ -33,26 +34,28 @@ inline constexpr TextForm dos_text_form{};
 // The Linux form: LF, nothing after the last line, UTF-8.
 inline constexpr TextForm linux_text_form{{0x0A, 0}, 1, false, false, true};
 
-// A file's bytes, read straight into memory that is not filled first.
+// A file's bytes, read straight into memory that is not filled first: beside DOS memory where
+// it has room (see platform::SideBytes), else on the heap.
 class FileBytes {
 public:
-    void allocate(std::size_t size) {
-        data_ = size == 0 ? nullptr : std::make_unique_for_overwrite<std::uint8_t[]>(size);
+    void allocate(platform::Memory& memory, std::size_t size) {
+        data_ = platform::SideBytes{};  // the old bytes first make room for the new
+        data_ = memory.take_side_bytes(size);
         size_ = size;
     }
     void shrink(std::size_t size) { size_ = std::min(size, size_); }
     void clear() {
-        data_.reset();
+        data_ = platform::SideBytes{};
         size_ = 0;
     }
     std::size_t size() const { return size_; }
-    const std::uint8_t* data() const { return data_.get(); }
-    std::uint8_t operator[](std::size_t at) const { return data_[at]; }
-    std::span<const std::uint8_t> view() const { return {data_.get(), size_}; }
-    std::span<std::uint8_t> writable() { return {data_.get(), size_}; }
+    const std::uint8_t* data() const { return data_.span().data(); }
+    std::uint8_t operator[](std::size_t at) const { return data_.span()[at]; }
+    std::span<const std::uint8_t> view() const { return data_.span().first(size_); }
+    std::span<std::uint8_t> writable() { return data_.span().first(size_); }
 
 private:
-    std::unique_ptr<std::uint8_t[]> data_;
+    platform::SideBytes data_;
     std::size_t size_ = 0;
 };
 

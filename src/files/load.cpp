@@ -100,7 +100,7 @@ bool read_lines_kept(BuildStop stop, LoadForm form) {
 // False when a read fails; a file that shrank meanwhile is taken as far as it goes.
 bool read_whole_file(Editor& editor, const OpenFile& file, FileBytes& bytes) {
     constexpr std::size_t largest_read = 0xFFFF;
-    bytes.allocate(file.size);
+    bytes.allocate(editor.machine.memory, file.size);
     std::size_t got = 0;
     while (got < bytes.size()) {
         const std::size_t wanted = std::min(largest_read, bytes.size() - got);

@@ -1,9 +1,12 @@
 #include "platform/memory.hpp"
 
+#include <algorithm>
+#include <utility>
+
 namespace talvek::platform {
 
-Memory::Memory(Paragraphs image, Paragraphs free_after_image)
-    : image_(image), pool_(free_after_image), program_extra_(free_after_image), free_(0) {}
+Memory::Memory(Paragraphs image, Paragraphs free_after_image, std::span<std::uint8_t> stretch)
+    : image_(image), pool_(free_after_image), program_extra_(free_after_image), free_(0), stretch_(stretch) {}
 
 ResizeOutcome Memory::resize_program(Paragraphs paragraphs) {
     const Paragraphs reachable = image_ + program_extra_ + free_;
@@ -15,15 +18,86 @@ ResizeOutcome Memory::resize_program(Paragraphs paragraphs) {
     return {};
 }
 
+SideBytes::SideBytes(std::size_t size)
+    : heap_(size == 0 ? nullptr : std::make_unique_for_overwrite<std::uint8_t[]>(size)), bytes_(heap_.get(), size) {}
+
+SideBytes::SideBytes(SideBytes&& other) noexcept
+    : lender_(std::exchange(other.lender_, nullptr)), heap_(std::move(other.heap_)), bytes_(std::exchange(other.bytes_, {})) {}
+
+SideBytes& SideBytes::operator=(SideBytes&& other) noexcept {
+    if (this != &other) {
+        give_back();
+        lender_ = std::exchange(other.lender_, nullptr);
+        heap_ = std::move(other.heap_);
+        bytes_ = std::exchange(other.bytes_, {});
+    }
+    return *this;
+}
+
+SideBytes::~SideBytes() { give_back(); }
+
+void SideBytes::give_back() {
+    if (lender_ != nullptr) lender_->give_back_side();
+    lender_ = nullptr;
+    heap_.reset();
+    bytes_ = {};
+}
+
+SideBytes Memory::take_side_bytes(std::size_t size) {
+    std::size_t top = 0;
+    for (const Block& block : blocks_) {
+        if (block.in_use && !block.own) top = std::max(top, block.offset + block.size);
+    }
+    if (side_size_ != 0 || size == 0 || size > stretch_.size() - top) return SideBytes(size);
+    SideBytes side;
+    side_offset_ = stretch_.size() - size;
+    side_size_ = size;
+    side.lender_ = this;
+    side.bytes_ = stretch_.subspan(side_offset_, size);
+    return side;
+}
+
+// Blocks placed where side bytes were read zero, as fresh ones do.
+void Memory::give_back_side() {
+    std::fill_n(stretch_.begin() + static_cast<std::ptrdiff_t>(side_offset_), side_size_, std::uint8_t{0});
+    side_offset_ = 0;
+    side_size_ = 0;
+}
+
+// The first gap of the stretch that holds `size` bytes (below the side bytes); empty when none does.
+std::span<std::uint8_t> Memory::place_in_stretch(std::size_t size, std::size_t& offset) const {
+    std::size_t at = 0;
+    for (;;) {
+        const Block* overlapping = nullptr;
+        for (const Block& block : blocks_) {
+            if (block.in_use && !block.own && block.offset < at + size && at < block.offset + block.size) {
+                overlapping = &block;
+                break;
+            }
+        }
+        if (overlapping == nullptr) break;
+        at = overlapping->offset + overlapping->size;
+    }
+    const std::size_t end = side_size_ != 0 ? side_offset_ : stretch_.size();
+    if (at + size > end) return {};
+    offset = at;
+    return stretch_.subspan(at, size);
+}
+
 Result<BlockHandle> Memory::allocate(Paragraphs paragraphs, Paragraphs* largest) {
     const Paragraphs largest_now = free_ > 0 ? free_ - 1 : 0;
     if (largest) *largest = refuse_ ? 0 : largest_now;
     if (refuse_ || paragraphs == 0 || paragraphs + 1 > free_) return DosError::insufficient_memory;
-    ZeroedBytes block(std::size_t{paragraphs} * paragraph_bytes);
-    if (!block) return DosError::insufficient_memory;
+    Block block;
+    block.in_use = true;
+    block.size = std::size_t{paragraphs} * paragraph_bytes;
+    if (place_in_stretch(block.size, block.offset).empty()) {
+        block.own = ZeroedBytes(block.size);
+        if (!block.own) return DosError::insufficient_memory;
+    }
     free_ -= paragraphs + 1;
     for (std::size_t i = 0; i < blocks_.size(); ++i) {
-        if (!blocks_[i]) {
+        if (!blocks_[i].in_use) {
             blocks_[i] = std::move(block);
             return BlockHandle{static_cast<std::uint16_t>(i + 1)};
         }
@@ -33,26 +107,30 @@ Result<BlockHandle> Memory::allocate(Paragraphs paragraphs, Paragraphs* largest)
 }
 
 DosError Memory::release(BlockHandle block) {
-    if (block.id == 0 || block.id > blocks_.size() || !blocks_[block.id - 1]) return DosError::invalid_function;
-    auto& slot = blocks_[block.id - 1];
-    free_ += static_cast<Paragraphs>(slot.size() / paragraph_bytes) + 1;
-    slot = ZeroedBytes{};
+    if (block.id == 0 || block.id > blocks_.size() || !blocks_[block.id - 1].in_use) return DosError::invalid_function;
+    Block& slot = blocks_[block.id - 1];
+    free_ += static_cast<Paragraphs>(slot.size / paragraph_bytes) + 1;
+    // A block given out again reads zero, as a fresh one does.
+    if (!slot.own) std::fill_n(stretch_.begin() + static_cast<std::ptrdiff_t>(slot.offset), slot.size, std::uint8_t{0});
+    slot = Block{};
     return DosError::none;
 }
 
 std::span<std::uint8_t> Memory::bytes(BlockHandle block) {
-    if (block.id == 0 || block.id > blocks_.size() || !blocks_[block.id - 1]) return {};
-    return blocks_[block.id - 1].span();
+    if (block.id == 0 || block.id > blocks_.size() || !blocks_[block.id - 1].in_use) return {};
+    Block& found = blocks_[block.id - 1];
+    return found.own ? found.own.span() : stretch_.subspan(found.offset, found.size);
 }
 
 std::span<const std::uint8_t> Memory::bytes(BlockHandle block) const {
-    if (block.id == 0 || block.id > blocks_.size() || !blocks_[block.id - 1]) return {};
-    return blocks_[block.id - 1].span();
+    if (block.id == 0 || block.id > blocks_.size() || !blocks_[block.id - 1].in_use) return {};
+    const Block& found = blocks_[block.id - 1];
+    return found.own ? found.own.span() : std::span<const std::uint8_t>(stretch_.subspan(found.offset, found.size));
 }
 
 std::size_t Memory::blocks_in_use() const {
     std::size_t count = 0;
-    for (const auto& block : blocks_) count += block ? 1 : 0;
+    for (const auto& block : blocks_) count += block.in_use ? 1 : 0;
     return count;
 }
 

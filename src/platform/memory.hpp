@@ -43,13 +43,45 @@ private:
     std::size_t size_ = 0;
 };
 
+class Memory;
+
+// Bytes the program keeps beside DOS memory, such as a file as it was read. They come from the
+// top of the memory's stretch where they fit above every block (so that filling them costs no
+// page faults of their own), else from the heap; either way they are not zeroed first. The
+// stretch's part is given back when they go; the memory must outlive them.
+class SideBytes {
+public:
+    SideBytes() = default;
+    explicit SideBytes(std::size_t size);  // from the heap
+    SideBytes(SideBytes&& other) noexcept;
+    SideBytes& operator=(SideBytes&& other) noexcept;
+    SideBytes(const SideBytes&) = delete;
+    SideBytes& operator=(const SideBytes&) = delete;
+    ~SideBytes();
+
+    std::span<std::uint8_t> span() const { return bytes_; }
+    bool in_stretch() const { return lender_ != nullptr; }
+
+private:
+    friend class Memory;
+    void give_back();
+
+    Memory* lender_ = nullptr;
+    std::unique_ptr<std::uint8_t[]> heap_;
+    std::span<std::uint8_t> bytes_;
+};
+
 // Emulated DOS memory with a fixed pool. The program's own block (its image plus whatever the
 // resize gives it) comes out of the same pool as the allocated blocks.
+//
+// The blocks are placed first fit in `stretch` when one is given (the host maps it so that
+// filling it costs few page faults); it must be zero at first. A block that finds no room there
+// comes from the heap instead, so what DOS grants never depends on where blocks lie.
 class Memory {
 public:
     // `free_after_program` is what is left for allocation once the program block is shrunk to
     // its image plus `stack_room`.
-    Memory(Paragraphs image, Paragraphs free_after_image);
+    Memory(Paragraphs image, Paragraphs free_after_image, std::span<std::uint8_t> stretch = {});
 
     // Service 4Ah on the program's block.
     ResizeOutcome resize_program(Paragraphs paragraphs);
@@ -65,6 +97,9 @@ public:
     Paragraphs free_paragraphs() const { return free_; }
     std::size_t blocks_in_use() const;
 
+    // Bytes beside DOS memory (see SideBytes): one such stretch part at a time.
+    SideBytes take_side_bytes(std::size_t size);
+
     // Test hook: refuse every allocation (as if another program held the memory).
     void refuse_allocations(bool refuse) { refuse_ = refuse; }
 
@@ -74,7 +109,21 @@ private:
     Paragraphs program_extra_ = 0; // paragraphs the program block holds beyond its image
     Paragraphs free_;
     bool refuse_ = false;
-    std::vector<ZeroedBytes> blocks_;  // index id-1; an empty one is a released slot
+    // A block in use: its place in the stretch, or its own bytes from the heap.
+    struct Block {
+        bool in_use = false;
+        std::size_t offset = 0;
+        std::size_t size = 0;
+        ZeroedBytes own;
+    };
+    friend class SideBytes;
+    std::span<std::uint8_t> place_in_stretch(std::size_t size, std::size_t& offset) const;
+    void give_back_side();
+
+    std::span<std::uint8_t> stretch_;
+    std::size_t side_offset_ = 0;  // the part of the stretch lent as side bytes
+    std::size_t side_size_ = 0;
+    std::vector<Block> blocks_;  // index id-1; one not in use is a released slot
 };
 
 }  // namespace talvek::platform

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "host/host_settings.hpp"
+#include "host/large_page_memory.hpp"
 #include "host/linux_clock.hpp"
 #include "host/linux_dos.hpp"
 #include "host/linux_printer.hpp"
@@ -145,6 +147,19 @@ TEST(LinuxClock, GivesAPlausibleLocalTime) {
         EXPECT_EQ(now.day, local.tm_mday);
         EXPECT_EQ(now.weekday, local.tm_wday);
     }
+}
+
+TEST(LargePageMemory, IsZeroWritableAndOnAHugePageBoundary) {
+    const std::size_t size = 73264 * 16;
+    LargePageMemory memory(size);
+    const auto bytes = memory.bytes();
+    ASSERT_EQ(bytes.size(), std::size_t{2} << 20);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(bytes.data()) % (std::uintptr_t{2} << 20), 0u);
+    EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t byte) { return byte == 0; }));
+    bytes.front() = 1;
+    bytes.back() = 2;
+    EXPECT_EQ(bytes.front() + bytes.back(), 3);
+    EXPECT_TRUE(LargePageMemory(0).bytes().empty());
 }
 
 TEST(HomeInPasswd, FindsTheLineOfTheUser) {
