@@ -2,7 +2,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <clocale>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -79,8 +78,6 @@ int print_out(std::string_view text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Only the character set is taken from the locale: it says whether the terminal speaks UTF-8.
-    std::setlocale(LC_CTYPE, "");
     // The options are answered before anything needs a terminal.
     const auto command_line =
         terminal::read_command_line(std::span<const char* const>(argv + (argc > 0 ? 1 : 0), argc > 0 ? argc - 1 : 0));

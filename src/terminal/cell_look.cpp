@@ -1,6 +1,8 @@
 #include "terminal/cell_look.hpp"
 
 #include <array>
+#include <string>
+#include <string_view>
 
 #include "terminal/cp437.hpp"
 
@@ -135,6 +137,25 @@ CellColours cell_colours(std::uint8_t attribute, ColourDepth depth) {
     case ColourDepth::monochrome: break;
     }
     return monochrome_colours(attribute);
+}
+
+Charset charset_of_locale(const char* lc_all, const char* lc_ctype, const char* lang) {
+    std::string_view name;
+    for (const char* setting : {lc_all, lc_ctype, lang}) {
+        if (setting != nullptr && *setting != '\0') {
+            name = setting;
+            break;
+        }
+    }
+    const auto dot = name.find('.');
+    if (dot == std::string_view::npos) return Charset::ascii;
+    std::string_view codeset = name.substr(dot + 1);
+    codeset = codeset.substr(0, codeset.find('@'));
+    std::string letters;
+    for (const char c : codeset) {
+        if (c != '-' && c != '_') letters += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    return letters == "utf8" ? Charset::utf8 : Charset::ascii;
 }
 
 }  // namespace talvek::terminal

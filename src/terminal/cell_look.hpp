@@ -13,6 +13,12 @@ ColourDepth colour_depth(bool has_colours, int colours);
 // the line-drawing set.
 enum class Charset : std::uint8_t { utf8, ascii };
 
+// The character set the locale settings name: the first set of $LC_ALL, $LC_CTYPE and $LANG
+// (nullptr or "" when unset), UTF-8 when its code set (after the ".", before any "@") is
+// UTF-8 however written ("UTF-8", "utf8"), else ASCII. Read from the names themselves, so that
+// the program need not load a locale only to learn this.
+Charset charset_of_locale(const char* lc_all, const char* lc_ctype, const char* lang);
+
 struct Glyph {
     char32_t character = U' ';
     // `character` is a letter of the line-drawing set ('q' a horizontal line, 'x' a vertical one...).

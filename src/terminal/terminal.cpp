@@ -15,7 +15,6 @@
 #undef cursor_visible
 
 #include <fcntl.h>
-#include <langinfo.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/signalfd.h>
@@ -267,7 +266,7 @@ Terminal::Terminal(int input_fd, int output_fd) : state_(std::make_unique<State>
 
     const int colours = colours_of_terminal();
     s.depth = talvek::terminal::colour_depth(colours > 0, colours);
-    s.charset = std::string_view(nl_langinfo(CODESET)) == "UTF-8" ? Charset::utf8 : Charset::ascii;
+    s.charset = charset_of_locale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
     const char* term = std::getenv("TERM");
     s.cursor_styles = codes::understands_cursor_style(term ? term : "", !capability("Ss").empty());
     const termios modes = editing_modes(s.user_modes);

@@ -9,6 +9,34 @@
 namespace talvek::terminal {
 namespace {
 
+TEST(CellLook, CharsetOfTheLocaleNames) {
+    const struct {
+        const char* lc_all;
+        const char* lc_ctype;
+        const char* lang;
+        Charset charset;
+    } cases[] = {
+        {nullptr, nullptr, "en_US.UTF-8", Charset::utf8},
+        {nullptr, nullptr, "de_DE.utf8", Charset::utf8},
+        {nullptr, nullptr, "C.UTF-8", Charset::utf8},
+        {nullptr, nullptr, "ja_JP.UTF-8@cjknarrow", Charset::utf8},
+        {nullptr, nullptr, "en_US.ISO-8859-1", Charset::ascii},
+        {nullptr, nullptr, "de_DE@euro", Charset::ascii},
+        {nullptr, nullptr, "C", Charset::ascii},
+        {nullptr, nullptr, "POSIX", Charset::ascii},
+        {nullptr, nullptr, nullptr, Charset::ascii},
+        {"C", nullptr, "en_US.UTF-8", Charset::ascii},          // LC_ALL rules over LANG
+        {"", "fr_FR.UTF-8", "C", Charset::utf8},                // an empty setting counts as unset
+        {nullptr, "C", "en_US.UTF-8", Charset::ascii},          // LC_CTYPE over LANG
+        {"en_GB.UTF-8", "C", "C", Charset::utf8},
+        {nullptr, nullptr, "en_US.UTF-16", Charset::ascii},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(charset_of_locale(c.lc_all, c.lc_ctype, c.lang), c.charset)
+            << (c.lc_all ? c.lc_all : "-") << " " << (c.lc_ctype ? c.lc_ctype : "-") << " " << (c.lang ? c.lang : "-");
+    }
+}
+
 TEST(CellLook, ColourDepthFollowsTheTerminal) {
     EXPECT_EQ(colour_depth(true, 256), ColourDepth::colours256);
     EXPECT_EQ(colour_depth(true, 16777216), ColourDepth::colours256);
