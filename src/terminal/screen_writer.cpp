@@ -1,6 +1,7 @@
 #include "terminal/screen_writer.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -115,9 +116,9 @@ public:
     // The changed cells, then the cursor to its place; the colours of the cursor's cell last,
     // so that typing there needs no change of rendition.
     void in_order() {
-        std::optional<Pen> last;
+        std::optional<std::uint8_t> last;
         if (frame_.cursor_visible && frame_.cursor.row < screen_rows && frame_.cursor.column < screen_columns)
-            last = look_of(cell_at(frame_.cursor)).pen;
+            last = class_of(cell_at(frame_.cursor));
         draw_changed_cells(last);
         draw_border();
         place_cursor();
@@ -150,8 +151,9 @@ private:
     void take_cursor_colours() {
         const Pen wanted = look_of(cell_at(frame_.cursor)).pen;
         if (shown_.pen && *shown_.pen == wanted) return;
+        const std::uint8_t colour = class_of(cell_at(frame_.cursor));
         for (const int cell : writer_.changes_) {
-            if (changed(cell) && colours_of(look_of(cell).pen) == colours_of(wanted)) {
+            if (class_of(cell) == colour && changed(cell)) {
                 bytes_ += writer_.pen_change(shown_.pen, wanted);
                 shown_.pen = wanted;
                 return;
@@ -172,38 +174,41 @@ private:
         return writer_.look(frame_.memory[at], frame_.memory[at + 1]);
     }
 
+    std::uint8_t class_of(int cell) const { return writer_.colour_class_[frame_.memory[static_cast<std::size_t>(cell) * 2 + 1]]; }
+
     // Colour by colour, each in row order: with 256-colour codes a change of colour costs two
     // or three times a cursor move, and a screen of line numbers beside text would otherwise
     // change colour twice a row. The colours the terminal is in come first, `last` last; the
     // line-drawing set is switched within a colour as the cells need it.
-    void draw_changed_cells(const std::optional<Pen>& last) {
-        std::array<Pen, most_colour_groups> colours;
+    void draw_changed_cells(std::optional<std::uint8_t> last) {
+        std::array<int, most_colour_groups> colours;
         std::size_t count = 0;
         for (const int cell : writer_.changes_) {
-            if (!changed(cell)) continue;
-            const Pen pen = colours_of(look_of(cell).pen);
-            if (std::find(colours.begin(), colours.begin() + static_cast<std::ptrdiff_t>(count), pen) !=
-                colours.begin() + static_cast<std::ptrdiff_t>(count))
+            const int colour = class_of(cell);
+            if (std::find(colours.begin(), colours.begin() + static_cast<std::ptrdiff_t>(count), colour) !=
+                    colours.begin() + static_cast<std::ptrdiff_t>(count) ||
+                !changed(cell))
                 continue;
             if (count == colours.size()) {
                 draw_in_row_order();
                 return;
             }
-            colours[count++] = pen;
+            colours[count++] = colour;
         }
         const auto group = colours.begin();
         const auto end = colours.begin() + static_cast<std::ptrdiff_t>(count);
         if (last) {
-            const auto at = std::find(group, end, colours_of(*last));
+            const auto at = std::find(group, end, *last);
             if (at != end) std::rotate(at, at + 1, end);
         }
         if (shown_.pen) {
-            const auto at = std::find(group, end, colours_of(*shown_.pen));
+            const Pen now = colours_of(*shown_.pen);
+            const auto at = std::find_if(group, end, [&](int colour) { return writer_.pens_[static_cast<std::size_t>(colour)] == now; });
             if (at != end) std::rotate(group, at, at + 1);
         }
         for (auto colour = group; colour != end; ++colour) {
             for (const int cell : writer_.changes_) {
-                if (changed(cell) && colours_of(look_of(cell).pen) == *colour) draw_cell(cell);
+                if (class_of(cell) == *colour && changed(cell)) draw_cell(cell);
             }
         }
     }
@@ -245,6 +250,7 @@ private:
         shown_.cells[at] = frame_.memory[at];
         shown_.cells[at + 1] = frame_.memory[at + 1];
         shown_.stale[static_cast<std::size_t>(cell)] = 0;
+        shown_.hashed.reset(static_cast<std::size_t>(cell / screen_columns));
     }
 
     void draw(CursorPosition position, const Look& look) {
@@ -317,9 +323,20 @@ ScreenWriter::ScreenWriter(codes::Capabilities capabilities, ColourDepth depth, 
             line_drawing_[index] = true;
         }
     }
-    for (int attribute = 0; attribute < 256; ++attribute) {
-        colours_[static_cast<std::size_t>(attribute)] = cell_colours(static_cast<std::uint8_t>(attribute), depth);
+    for (std::size_t attribute = 0; attribute < 256; ++attribute) {
+        const auto colours = cell_colours(static_cast<std::uint8_t>(attribute), depth);
+        pens_[attribute] = Pen{colours.foreground, colours.background, colours.bold, colours.underline, colours.reverse, false};
+        invisible_[attribute] = colours.invisible;
+        // A class is named by its first attribute, whose rendition stands for all of them.
+        colour_class_[attribute] = static_cast<std::uint8_t>(attribute);
+        for (std::size_t first = 0; first < attribute; ++first) {
+            if (pens_[first] == pens_[attribute]) {
+                colour_class_[attribute] = static_cast<std::uint8_t>(first);
+                break;
+            }
+        }
     }
+    for (std::size_t code = 0; code < 256; ++code) blank_[code] = texts_[code] == " ";
     expand_moves();
     if (depth != ColourDepth::monochrome) {
         for (int colour = 0; colour < 256; ++colour) {
@@ -357,14 +374,15 @@ std::string ScreenWriter::update(const Frame& frame) {
         bytes += codes_.civis;
         shown_.visibility = 0;
     }
-    find_changes(frame);
+    Rows rows = changed_rows(frame);
     // Where a move of rows left the cursor, nothing was typed.
     bool typed_at_cursor = true;
-    if (const auto shift = best_shift(frame)) {
+    if (const auto shift = best_shift(frame, rows)) {
         shift_rows(frame, *shift, bytes);
-        find_changes(frame);
+        rows = changed_rows(frame);
         typed_at_cursor = false;
     }
+    find_changes(frame, rows);
     Drawing drawing(*this, frame, bytes);
     if (worth_saving_cursor(frame, typed_at_cursor)) drawing.around_saved_cursor(typed_at_cursor);
     else drawing.in_order();
@@ -375,13 +393,23 @@ std::string ScreenWriter::update(const Frame& frame) {
     return bytes;
 }
 
-// Four cells at a time, and a row at a time where none is stale: most of an update's frame is
-// unchanged.
-void ScreenWriter::find_changes(const Frame& frame) {
+// A row at a time: most of an update's frame is unchanged.
+ScreenWriter::Rows ScreenWriter::changed_rows(const Frame& frame) const {
+    Rows rows;
+    for (std::size_t row = 0; row < static_cast<std::size_t>(screen_rows); ++row) {
+        rows[row] = std::memcmp(shown_.cells.data() + row * row_bytes, frame.memory.data() + row * row_bytes, row_bytes) != 0 ||
+                    any_set(shown_.stale.data() + row * screen_columns, screen_columns);
+    }
+    return rows;
+}
+
+// Four cells at a time.
+void ScreenWriter::find_changes(const Frame& frame, const Rows& rows) {
     changes_.clear();
     const std::uint8_t* shown = shown_.cells.data();
     const std::uint8_t* now = frame.memory.data();
     for (int row = 0; row < screen_rows; ++row) {
+        if (!rows[static_cast<std::size_t>(row)]) continue;
         const int row_start = row * screen_columns;
         const bool any_stale = any_set(shown_.stale.data() + row_start, screen_columns);
         for (int first = row_start; first < row_start + screen_columns; first += 4) {
@@ -415,31 +443,43 @@ bool ScreenWriter::worth_saving_cursor(const Frame& frame, bool typed_at_cursor)
 
 // The move of a band of rows that saves the most rows from being drawn: rows of the frame that
 // equal rows the terminal shows a few rows further down (or up).
-std::optional<ScreenWriter::Shift> ScreenWriter::best_shift(const Frame& frame) const {
+std::optional<ScreenWriter::Shift> ScreenWriter::best_shift(const Frame& frame, const Rows& changed_row) {
     if (!can_shift_ || !shown_.cells_known) return std::nullopt;
-    std::array<bool, screen_rows> changed_row{};
-    int changed_rows = 0;
-    for (const int cell : changes_) {
-        auto& row = changed_row[static_cast<std::size_t>(cell / screen_columns)];
-        changed_rows += !row;
-        row = true;
-    }
-    if (changed_rows < least_rows_saved + 1) return std::nullopt;
-    std::array<std::uint64_t, screen_rows> now{}, before{};
+    if (changed_row.count() < static_cast<std::size_t>(least_rows_saved + 1)) return std::nullopt;
+    // The rows the terminal shows by their hashes, in a table of open addressing: slot 0 free.
+    constexpr std::size_t slots = 64;
+    std::array<std::uint64_t, slots> hashes{};
+    std::array<std::uint8_t, slots> shown_row{};
     std::array<bool, screen_rows> known{};
-    for (int row = 0; row < screen_rows; ++row) {
-        const auto r = static_cast<std::size_t>(row);
-        now[r] = row_hash(frame.memory.data() + r * row_bytes);
-        before[r] = row_hash(shown_.cells.data() + r * row_bytes);
+    for (std::size_t r = 0; r < static_cast<std::size_t>(screen_rows); ++r) {
         known[r] = !any_set(shown_.stale.data() + r * screen_columns, screen_columns);
+        if (!known[r]) continue;
+        if (!shown_.hashed[r]) {
+            shown_.row_hashes[r] = row_hash(shown_.cells.data() + r * row_bytes);
+            shown_.hashed.set(r);
+        }
+        std::size_t slot = shown_.row_hashes[r] % slots;
+        while (shown_row[slot] != 0) slot = (slot + 1) % slots;
+        hashes[slot] = shown_.row_hashes[r];
+        shown_row[slot] = static_cast<std::uint8_t>(r + 1);
+    }
+    // Only a move that brings a changed row exactly where the frame has it is worth its bytes:
+    // bit `rows` + 24 for each such move.
+    std::uint64_t moves = 0;
+    for (int row = 0; row < screen_rows; ++row) {
+        if (!changed_row[static_cast<std::size_t>(row)]) continue;
+        const std::uint64_t hash = row_hash(frame.memory.data() + static_cast<std::size_t>(row) * row_bytes);
+        for (std::size_t slot = hash % slots; shown_row[slot] != 0; slot = (slot + 1) % slots) {
+            const int from = shown_row[slot] - 1;
+            if (hashes[slot] == hash && from != row) moves |= std::uint64_t{1} << (from - row + screen_rows - 1);
+        }
     }
     const auto moved_here = [&](int row, int rows) {
         const int from = row + rows;
         if (from < 0 || from >= screen_rows) return false;
         const auto r = static_cast<std::size_t>(row);
         const auto f = static_cast<std::size_t>(from);
-        return known[f] && now[r] == before[f] &&
-               std::memcmp(frame.memory.data() + r * row_bytes, shown_.cells.data() + f * row_bytes, row_bytes) == 0;
+        return known[f] && std::memcmp(frame.memory.data() + r * row_bytes, shown_.cells.data() + f * row_bytes, row_bytes) == 0;
     };
     // The cells of frame row `row` that differ from shown row `from`, counted up to `limit` + 1.
     const auto differing_cells = [&](int row, int from, int limit) {
@@ -460,8 +500,8 @@ std::optional<ScreenWriter::Shift> ScreenWriter::best_shift(const Frame& frame) 
     };
     std::optional<Shift> best;
     int best_saving = least_rows_saved - 1;
-    for (int rows = 1 - screen_rows; rows < screen_rows; ++rows) {
-        if (rows == 0) continue;
+    for (; moves != 0; moves &= moves - 1) {
+        const int rows = std::countr_zero(moves) - (screen_rows - 1);
         for (int row = 0; row < screen_rows;) {
             if (!moved_here(row, rows)) {
                 ++row;
@@ -570,6 +610,8 @@ void ScreenWriter::shift_rows(const Frame& frame, const Shift& shift, std::strin
         std::memcpy(shown_.stale.data() + static_cast<std::size_t>(to) * screen_columns,
                     shown_.stale.data() + static_cast<std::size_t>(from) * screen_columns, screen_columns);
         shown_.border_stale[static_cast<std::size_t>(to)] = shown_.border_stale[static_cast<std::size_t>(from)];
+        shown_.row_hashes[static_cast<std::size_t>(to)] = shown_.row_hashes[static_cast<std::size_t>(from)];
+        shown_.hashed[static_cast<std::size_t>(to)] = shown_.hashed[static_cast<std::size_t>(from)];
     };
     if (shift.rows > 0) {
         for (int row = shift.top; row < first_new; ++row) copy_row(row, row + count);
@@ -578,15 +620,17 @@ void ScreenWriter::shift_rows(const Frame& frame, const Shift& shift, std::strin
     }
     const bool erase_known = codes_.bce && shown_.pen && erase_shows_as(*shown_.pen);
     for (int row = first_new; row < first_new + count; ++row) {
-        for (int column = 0; column < screen_columns; ++column) {
-            const int cell = row * screen_columns + column;
-            const auto at = static_cast<std::size_t>(cell) * 2;
-            const auto now = cell_look(cell);
-            const bool blank = erase_known && now.text == " " && erase_shows_as(now.pen) &&
-                               now.pen.background == shown_.pen->background;
-            shown_.stale[static_cast<std::size_t>(cell)] = blank ? 0 : 1;
-            shown_.cells[at] = frame.memory[at];
-            shown_.cells[at + 1] = frame.memory[at + 1];
+        const std::size_t row_start = static_cast<std::size_t>(row) * screen_columns;
+        std::memcpy(shown_.cells.data() + row_start * 2, frame.memory.data() + row_start * 2, row_bytes);
+        shown_.hashed.reset(static_cast<std::size_t>(row));
+        std::fill_n(shown_.stale.data() + row_start, screen_columns, std::uint8_t{1});
+        for (std::size_t cell = row_start; erase_known && cell < row_start + screen_columns; ++cell) {
+            // A blank the erase left as the frame has it: the same background, nothing else shown.
+            const std::uint8_t attribute = frame.memory[cell * 2 + 1];
+            const Pen& pen = pens_[attribute];
+            if ((blank_[frame.memory[cell * 2]] || invisible_[attribute]) && erase_shows_as(pen) &&
+                pen.background == shown_.pen->background)
+                shown_.stale[cell] = 0;
         }
         if (columns_ > screen_columns) shown_.border_stale.set(static_cast<std::size_t>(row));
     }
@@ -609,9 +653,8 @@ std::string ScreenWriter::leave() {
 }
 
 ScreenWriter::Look ScreenWriter::look(std::uint8_t code, std::uint8_t attribute) const {
-    const auto& colours = colours_[attribute];
-    Pen pen{colours.foreground, colours.background, colours.bold, colours.underline, colours.reverse, false};
-    if (colours.invisible) return {pen, " "};
+    Pen pen = pens_[attribute];
+    if (invisible_[attribute]) return {pen, " "};
     pen.line_drawing = line_drawing_[code];
     return {pen, texts_[code]};
 }

@@ -66,6 +66,9 @@ private:
         std::array<std::uint8_t, platform::video_bytes> cells{};
         std::array<std::uint8_t, platform::screen_cells> stale{};  // 1: a cell to draw whatever it holds
         std::bitset<platform::screen_rows> border_stale;    // rows whose part past the 80 columns an erase blanked
+        // The hash of each row's cells, kept while the row stays as it was when hashed.
+        std::array<std::uint64_t, platform::screen_rows> row_hashes{};
+        std::bitset<platform::screen_rows> hashed;
         bool cells_known = false;
         std::optional<Pen> pen;
         std::optional<platform::CursorPosition> cursor;  // none: a wrap may be pending
@@ -95,9 +98,13 @@ private:
     void expand_moves();
     const std::string& address_of(platform::CursorPosition to) const;
 
-    void find_changes(const Frame& frame);
+    using Rows = std::bitset<platform::screen_rows>;
+    // The rows holding a cell that differs from what the terminal shows, or a stale one.
+    Rows changed_rows(const Frame& frame) const;
+    // The cells of those rows that differ or are stale, into `changes_`.
+    void find_changes(const Frame& frame, const Rows& rows);
     bool worth_saving_cursor(const Frame& frame, bool typed_at_cursor) const;
-    std::optional<Shift> best_shift(const Frame& frame) const;
+    std::optional<Shift> best_shift(const Frame& frame, const Rows& changed);
     // The bytes that move a band, and where they leave the cursor.
     struct ShiftBytes {
         std::string bytes;
@@ -116,7 +123,11 @@ private:
     bool can_shift_;
     std::array<std::string, 256> texts_;       // the glyph of each code, as the terminal takes it
     std::array<bool, 256> line_drawing_{};     // ... from the line-drawing set
-    std::array<CellColours, 256> colours_{};   // the colours of each attribute
+    std::array<Pen, 256> pens_{};              // the rendition of each attribute (no line drawing)
+    std::array<bool, 256> invisible_{};        // ... showing nothing of the character
+    // Attributes of the same class have the same colours: the unit of drawing colour by colour.
+    std::array<std::uint8_t, 256> colour_class_{};
+    std::array<bool, 256> blank_{};            // codes that show as a blank
     std::array<std::string, 256> foreground_;  // setaf for each colour number
     std::array<std::string, 256> background_;  // setab for each colour number
     std::vector<std::string> right_, left_, up_, down_, column_;  // cuf, cub, cuu, cud by count; hpa
