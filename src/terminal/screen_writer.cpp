@@ -250,7 +250,7 @@ private:
         shown_.cells[at] = frame_.memory[at];
         shown_.cells[at + 1] = frame_.memory[at + 1];
         shown_.stale[static_cast<std::size_t>(cell)] = 0;
-        shown_.hashed.reset(static_cast<std::size_t>(cell / screen_columns));
+        shown_.hashed[static_cast<std::size_t>(cell / screen_columns)] = false;
     }
 
     void draw(CursorPosition position, const Look& look) {
@@ -361,6 +361,8 @@ void ScreenWriter::forget() {
 
 std::string ScreenWriter::update(const Frame& frame) {
     std::string bytes;
+    // Room for what most frames send, so that the bytes are not moved as they grow.
+    bytes.reserve(1024);
     if (!shown_.cells_known) {
         bytes = pen_change(std::nullopt, Pen{}) + codes_.clear;
         shown_.pen = Pen{};
@@ -622,7 +624,7 @@ void ScreenWriter::shift_rows(const Frame& frame, const Shift& shift, std::strin
     for (int row = first_new; row < first_new + count; ++row) {
         const std::size_t row_start = static_cast<std::size_t>(row) * screen_columns;
         std::memcpy(shown_.cells.data() + row_start * 2, frame.memory.data() + row_start * 2, row_bytes);
-        shown_.hashed.reset(static_cast<std::size_t>(row));
+        shown_.hashed[static_cast<std::size_t>(row)] = false;
         std::fill_n(shown_.stale.data() + row_start, screen_columns, std::uint8_t{1});
         for (std::size_t cell = row_start; erase_known && cell < row_start + screen_columns; ++cell) {
             // A blank the erase left as the frame has it: the same background, nothing else shown.
