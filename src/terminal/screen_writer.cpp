@@ -65,6 +65,11 @@ constexpr int least_rows_saved = 2;
 // A row that differs from a moved row in no more cells than this moves with it.
 constexpr int most_cells_differing = 12;
 
+// A row's cells slide by at most this many along it; the changed stretch must be this long for a
+// slide to pay for its bytes.
+constexpr int most_cells_slid = 4;
+constexpr int least_cells_slid = 8;
+
 // The most colours a frame's changes are drawn in colour by colour; beyond that, in row order.
 constexpr std::size_t most_colour_groups = 8;
 
@@ -308,6 +313,20 @@ ScreenWriter::ScreenWriter(codes::Capabilities capabilities, ColourDepth depth, 
     const bool by_region = !codes_.csr.empty() && (!codes_.ind.empty() || !codes_.indn.empty()) &&
                            (!codes_.ri.empty() || !codes_.rin.empty());
     can_shift_ = by_lines || by_region;
+    // The shorter of the one-cell string repeated and the counted one.
+    const auto by_count = [](const std::string& one, const std::string& counted) {
+        std::vector<std::string> strings(most_cells_slid + 1);
+        for (int count = 1; count <= most_cells_slid; ++count) {
+            std::string ones;
+            for (int i = 0; i < count && !one.empty(); ++i) ones += one;
+            const std::string with_count = codes::expand(counted, count);
+            strings[static_cast<std::size_t>(count)] =
+                with_count.empty() || (!ones.empty() && ones.size() <= with_count.size()) ? ones : with_count;
+        }
+        return strings;
+    };
+    delete_ = by_count(codes_.dch1, codes_.dch);
+    insert_ = by_count(codes_.ich1, codes_.ich);
     for (int code = 0; code < 256; ++code) {
         const auto index = static_cast<std::size_t>(code);
         const auto glyph = cell_glyph(static_cast<std::uint8_t>(code), charset);
@@ -384,6 +403,7 @@ std::string ScreenWriter::update(const Frame& frame) {
         rows = changed_rows(frame);
         typed_at_cursor = false;
     }
+    if (shown_.cells_known) slide_cells(frame, rows, bytes);
     find_changes(frame, rows);
     Drawing drawing(*this, frame, bytes);
     if (worth_saving_cursor(frame, typed_at_cursor)) drawing.around_saved_cursor(typed_at_cursor);
@@ -636,6 +656,88 @@ void ScreenWriter::shift_rows(const Frame& frame, const Shift& shift, std::strin
         }
         if (columns_ > screen_columns) shown_.border_stale.set(static_cast<std::size_t>(row));
     }
+}
+
+void ScreenWriter::slide_cells(const Frame& frame, const Rows& rows, std::string& bytes) {
+    const auto same_cell = [](const std::uint8_t* a, int i, const std::uint8_t* b, int j) {
+        return a[2 * i] == b[2 * j] && a[2 * i + 1] == b[2 * j + 1];
+    };
+    // The cells from `first` on that differ once those of the terminal moved by `cells` (the
+    // ones that come in count as differing), counted up to `limit` + 1.
+    const auto differing = [&](const std::uint8_t* now, const std::uint8_t* was, int first, int cells, int limit) {
+        int count = 0;
+        for (int column = first; column < screen_columns && count <= limit; ++column) {
+            const int from = column - cells;
+            count += from < first || from >= screen_columns || !same_cell(now, column, was, from);
+        }
+        return count;
+    };
+    for (int row = 0; row < screen_rows; ++row) {
+        const auto r = static_cast<std::size_t>(row);
+        if (!rows[r] || any_set(shown_.stale.data() + r * screen_columns, screen_columns)) continue;
+        // The bottom right cell of a terminal that wraps at once is never drawn: leave it as it is.
+        if (row == rows_ - 1 && codes_.am && !codes_.xenl) continue;
+        const std::uint8_t* now = frame.memory.data() + r * row_bytes;
+        const std::uint8_t* was = shown_.cells.data() + r * row_bytes;
+        int first = 0;
+        while (first < screen_columns && same_cell(now, first, was, first)) ++first;
+        int last = screen_columns - 1;
+        while (last > first && same_cell(now, last, was, last)) --last;
+        if (last - first + 1 < least_cells_slid) continue;
+        // Deleting or inserting cells at the first change pays when it leaves far fewer cells
+        // to draw; a shift is only counted out where the first and the middle cell agree with it.
+        const int middle = (first + last) / 2;
+        const int before = differing(now, was, first, 0, screen_columns);
+        int best_cells = 0;
+        int best_after = before - least_cells_slid / 2;
+        for (int count = 1; count <= most_cells_slid; ++count) {
+            for (const int cells : {-count, count}) {
+                const auto& slide = cells < 0 ? delete_[static_cast<std::size_t>(count)] : insert_[static_cast<std::size_t>(count)];
+                if (slide.empty() || middle - cells < first || middle - cells >= screen_columns ||
+                    !same_cell(now, middle, was, middle - cells) ||
+                    (cells < 0 ? !same_cell(now, first, was, first + count) : !same_cell(now, first + count, was, first)))
+                    continue;
+                const int after = differing(now, was, first, cells, best_after);
+                if (after < best_after) {
+                    best_after = after;
+                    best_cells = cells;
+                }
+            }
+        }
+        if (best_cells != 0) slide_row(frame, row, first, best_cells, bytes);
+    }
+}
+
+// Moves the cells from `first` on by `cells` (left when negative) in the terminal and in the
+// model. The cells that come in are blank: on a terminal that erases in the current background
+// those the frame has blank in that background need no drawing; elsewhere their look is unknown.
+// On a wider terminal the border beside the row moves too, so its part is drawn again and the
+// cells that come in from it are unknown.
+void ScreenWriter::slide_row(const Frame& frame, int row, int first, int cells, std::string& bytes) {
+    const int count = std::abs(cells);
+    const CursorPosition at{row, first};
+    bytes += cursor_move(shown_.cursor, at);
+    shown_.cursor = at;
+    bytes += cells < 0 ? delete_[static_cast<std::size_t>(count)] : insert_[static_cast<std::size_t>(count)];
+    const auto r = static_cast<std::size_t>(row);
+    std::uint8_t* was = shown_.cells.data() + r * row_bytes;
+    const auto tail = static_cast<std::size_t>(screen_columns - first - count) * 2;
+    if (cells < 0) std::memmove(was + first * 2, was + (first + count) * 2, tail);
+    else std::memmove(was + (first + count) * 2, was + first * 2, tail);
+    const int new_first = cells < 0 ? screen_columns - count : first;
+    const bool erased_here = codes_.bce && shown_.pen && erase_shows_as(*shown_.pen) && (cells > 0 || columns_ == screen_columns);
+    for (int column = new_first; column < new_first + count; ++column) {
+        const std::size_t cell = r * screen_columns + static_cast<std::size_t>(column);
+        const std::uint8_t attribute = frame.memory[cell * 2 + 1];
+        const Pen& pen = pens_[attribute];
+        const bool blank = erased_here && (blank_[frame.memory[cell * 2]] || invisible_[attribute]) && erase_shows_as(pen) &&
+                           pen.background == shown_.pen->background;
+        shown_.stale[cell] = blank ? 0 : 1;
+        shown_.cells[cell * 2] = frame.memory[cell * 2];
+        shown_.cells[cell * 2 + 1] = attribute;
+    }
+    shown_.hashed[r] = false;
+    if (columns_ > screen_columns) shown_.border_stale.set(r);
 }
 
 std::string ScreenWriter::notice(std::string_view text) {

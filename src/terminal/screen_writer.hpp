@@ -113,6 +113,10 @@ private:
     const ShiftBytes& shift_bytes(const Shift& shift) const;
     ShiftBytes make_shift_bytes(const Shift& shift) const;
     void shift_rows(const Frame& frame, const Shift& shift, std::string& bytes);
+    // Cells that moved along their row (typing in insert mode, deleting a character, the window
+    // scrolled sideways): characters deleted or inserted in the terminal move them.
+    void slide_cells(const Frame& frame, const Rows& rows, std::string& bytes);
+    void slide_row(const Frame& frame, int row, int first, int cells, std::string& bytes);
 
     codes::Capabilities codes_;
     ColourDepth depth_;
@@ -132,6 +136,7 @@ private:
     std::array<std::string, 256> background_;  // setab for each colour number
     std::vector<std::string> right_, left_, up_, down_, column_;  // cuf, cub, cuu, cud by count; hpa
     std::vector<std::string> home_right_;                         // cr then cuf, by count
+    std::vector<std::string> delete_, insert_;                    // dch, ich by count (empty: none)
     mutable std::vector<std::string> address_;  // cup by cell, expanded when first needed
     mutable std::string scratch_;               // cup outside the terminal's size
     mutable std::string combined_;              // a move up or down and then across
