@@ -211,10 +211,19 @@ private:
             const auto at = std::find_if(group, end, [&](int colour) { return writer_.pens_[static_cast<std::size_t>(colour)] == now; });
             if (at != end) std::rotate(group, at, at + 1);
         }
-        for (auto colour = group; colour != end; ++colour) {
-            for (const int cell : writer_.changes_) {
-                if (class_of(cell) == *colour && changed(cell)) draw_cell(cell);
-            }
+        // The changes sorted by colour in that order, each colour's in row order.
+        std::array<std::size_t, most_colour_groups + 1> starts{};
+        const auto group_of = [&](int cell) {
+            return static_cast<std::size_t>(std::find(group, end, static_cast<int>(class_of(cell))) - group);
+        };
+        auto& sorted = writer_.sorted_changes_;
+        sorted.resize(writer_.changes_.size());
+        for (const int cell : writer_.changes_) ++starts[group_of(cell)];
+        std::size_t total = 0;
+        for (auto& start : starts) total += std::exchange(start, total);
+        for (const int cell : writer_.changes_) sorted[starts[group_of(cell)]++] = cell;
+        for (const int cell : sorted) {
+            if (changed(cell)) draw_cell(cell);
         }
     }
 
@@ -301,7 +310,7 @@ private:
 
     std::string& bytes_;
     Shown& shown_;
-    const ScreenWriter& writer_;
+    ScreenWriter& writer_;
     const Frame& frame_;
 };
 
@@ -356,6 +365,9 @@ ScreenWriter::ScreenWriter(codes::Capabilities capabilities, ColourDepth depth, 
         }
     }
     for (std::size_t code = 0; code < 256; ++code) blank_[code] = texts_[code] == " ";
+    for (std::size_t attribute = 0; attribute < 256; ++attribute) {
+        erase_background_[attribute] = erase_shows_as(pens_[attribute]) ? pens_[attribute].background : no_erase;
+    }
     expand_moves();
     if (depth != ColourDepth::monochrome) {
         for (int colour = 0; colour < 256; ++colour) {
@@ -647,12 +659,7 @@ void ScreenWriter::shift_rows(const Frame& frame, const Shift& shift, std::strin
         shown_.hashed[static_cast<std::size_t>(row)] = false;
         std::fill_n(shown_.stale.data() + row_start, screen_columns, std::uint8_t{1});
         for (std::size_t cell = row_start; erase_known && cell < row_start + screen_columns; ++cell) {
-            // A blank the erase left as the frame has it: the same background, nothing else shown.
-            const std::uint8_t attribute = frame.memory[cell * 2 + 1];
-            const Pen& pen = pens_[attribute];
-            if ((blank_[frame.memory[cell * 2]] || invisible_[attribute]) && erase_shows_as(pen) &&
-                pen.background == shown_.pen->background)
-                shown_.stale[cell] = 0;
+            if (erased_as(frame.memory[cell * 2], frame.memory[cell * 2 + 1], shown_.pen->background)) shown_.stale[cell] = 0;
         }
         if (columns_ > screen_columns) shown_.border_stale.set(static_cast<std::size_t>(row));
     }
@@ -728,13 +735,10 @@ void ScreenWriter::slide_row(const Frame& frame, int row, int first, int cells, 
     const bool erased_here = codes_.bce && shown_.pen && erase_shows_as(*shown_.pen) && (cells > 0 || columns_ == screen_columns);
     for (int column = new_first; column < new_first + count; ++column) {
         const std::size_t cell = r * screen_columns + static_cast<std::size_t>(column);
-        const std::uint8_t attribute = frame.memory[cell * 2 + 1];
-        const Pen& pen = pens_[attribute];
-        const bool blank = erased_here && (blank_[frame.memory[cell * 2]] || invisible_[attribute]) && erase_shows_as(pen) &&
-                           pen.background == shown_.pen->background;
+        const bool blank = erased_here && erased_as(frame.memory[cell * 2], frame.memory[cell * 2 + 1], shown_.pen->background);
         shown_.stale[cell] = blank ? 0 : 1;
         shown_.cells[cell * 2] = frame.memory[cell * 2];
-        shown_.cells[cell * 2 + 1] = attribute;
+        shown_.cells[cell * 2 + 1] = frame.memory[cell * 2 + 1];
     }
     shown_.hashed[r] = false;
     if (columns_ > screen_columns) shown_.border_stale.set(r);

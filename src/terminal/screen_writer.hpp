@@ -132,6 +132,13 @@ private:
     // Attributes of the same class have the same colours: the unit of drawing colour by colour.
     std::array<std::uint8_t, 256> colour_class_{};
     std::array<bool, 256> blank_{};            // codes that show as a blank
+    // The background a blank of each attribute shows, when it shows nothing else (as an erase).
+    static constexpr int no_erase = -1000;
+    std::array<int, 256> erase_background_{};
+    // Whether the cell looks like a blank erased in the background `background`.
+    bool erased_as(std::uint8_t code, std::uint8_t attribute, int background) const {
+        return (blank_[code] || invisible_[attribute]) && erase_background_[attribute] == background;
+    }
     std::array<std::string, 256> foreground_;  // setaf for each colour number
     std::array<std::string, 256> background_;  // setab for each colour number
     std::vector<std::string> right_, left_, up_, down_, column_;  // cuf, cub, cuu, cud by count; hpa
@@ -143,6 +150,7 @@ private:
     mutable std::unordered_map<std::uint64_t, std::string> pen_changes_;  // by the pair of pens
     mutable std::unordered_map<int, ShiftBytes> shifts_;                  // by region and count
     std::vector<int> changes_;                  // the cells an update looks at: those that differ
+    std::vector<int> sorted_changes_;           // ... by colour, as they are drawn
     Shown shown_;
 };
 
