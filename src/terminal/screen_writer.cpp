@@ -399,6 +399,7 @@ std::string ScreenWriter::update(const Frame& frame) {
         shown_.pen = Pen{};
         shown_.cursor = CursorPosition{0, 0};
         shown_.stale.fill(1);
+        shown_.stale_rows.set();
         shown_.border_stale.reset();
         shown_.cells_known = true;
         shown_.border = -1;
@@ -428,13 +429,20 @@ std::string ScreenWriter::update(const Frame& frame) {
 }
 
 // A row at a time: most of an update's frame is unchanged.
-ScreenWriter::Rows ScreenWriter::changed_rows(const Frame& frame) const {
+ScreenWriter::Rows ScreenWriter::changed_rows(const Frame& frame) {
     Rows rows;
     for (std::size_t row = 0; row < static_cast<std::size_t>(screen_rows); ++row) {
-        rows[row] = std::memcmp(shown_.cells.data() + row * row_bytes, frame.memory.data() + row * row_bytes, row_bytes) != 0 ||
-                    any_set(shown_.stale.data() + row * screen_columns, screen_columns);
+        rows[row] = has_stale(row) ||
+                    std::memcmp(shown_.cells.data() + row * row_bytes, frame.memory.data() + row * row_bytes, row_bytes) != 0;
     }
     return rows;
+}
+
+bool ScreenWriter::has_stale(std::size_t row) {
+    if (!shown_.stale_rows[row]) return false;
+    if (any_set(shown_.stale.data() + row * screen_columns, screen_columns)) return true;
+    shown_.stale_rows[row] = false;
+    return false;
 }
 
 // Four cells at a time.
@@ -445,7 +453,7 @@ void ScreenWriter::find_changes(const Frame& frame, const Rows& rows) {
     for (int row = 0; row < screen_rows; ++row) {
         if (!rows[static_cast<std::size_t>(row)]) continue;
         const int row_start = row * screen_columns;
-        const bool any_stale = any_set(shown_.stale.data() + row_start, screen_columns);
+        const bool any_stale = has_stale(static_cast<std::size_t>(row));
         for (int first = row_start; first < row_start + screen_columns; first += 4) {
             const auto at = static_cast<std::size_t>(first) * 2;
             if (!any_stale && std::memcmp(shown + at, now + at, 8) == 0) continue;
@@ -486,7 +494,7 @@ std::optional<ScreenWriter::Shift> ScreenWriter::best_shift(const Frame& frame, 
     std::array<std::uint8_t, slots> shown_row{};
     std::array<bool, screen_rows> known{};
     for (std::size_t r = 0; r < static_cast<std::size_t>(screen_rows); ++r) {
-        known[r] = !any_set(shown_.stale.data() + r * screen_columns, screen_columns);
+        known[r] = !has_stale(r);
         if (!known[r]) continue;
         if (!shown_.hashed[r]) {
             shown_.row_hashes[r] = row_hash(shown_.cells.data() + r * row_bytes);
@@ -644,6 +652,7 @@ void ScreenWriter::shift_rows(const Frame& frame, const Shift& shift, std::strin
         std::memcpy(shown_.stale.data() + static_cast<std::size_t>(to) * screen_columns,
                     shown_.stale.data() + static_cast<std::size_t>(from) * screen_columns, screen_columns);
         shown_.border_stale[static_cast<std::size_t>(to)] = shown_.border_stale[static_cast<std::size_t>(from)];
+        shown_.stale_rows[static_cast<std::size_t>(to)] = shown_.stale_rows[static_cast<std::size_t>(from)];
         shown_.row_hashes[static_cast<std::size_t>(to)] = shown_.row_hashes[static_cast<std::size_t>(from)];
         shown_.hashed[static_cast<std::size_t>(to)] = shown_.hashed[static_cast<std::size_t>(from)];
     };
@@ -658,6 +667,7 @@ void ScreenWriter::shift_rows(const Frame& frame, const Shift& shift, std::strin
         std::memcpy(shown_.cells.data() + row_start * 2, frame.memory.data() + row_start * 2, row_bytes);
         shown_.hashed[static_cast<std::size_t>(row)] = false;
         std::fill_n(shown_.stale.data() + row_start, screen_columns, std::uint8_t{1});
+        shown_.stale_rows.set(static_cast<std::size_t>(row));
         for (std::size_t cell = row_start; erase_known && cell < row_start + screen_columns; ++cell) {
             if (erased_as(frame.memory[cell * 2], frame.memory[cell * 2 + 1], shown_.pen->background)) shown_.stale[cell] = 0;
         }
@@ -681,7 +691,7 @@ void ScreenWriter::slide_cells(const Frame& frame, const Rows& rows, std::string
     };
     for (int row = 0; row < screen_rows; ++row) {
         const auto r = static_cast<std::size_t>(row);
-        if (!rows[r] || any_set(shown_.stale.data() + r * screen_columns, screen_columns)) continue;
+        if (!rows[r] || has_stale(r)) continue;
         // The bottom right cell of a terminal that wraps at once is never drawn: leave it as it is.
         if (row == rows_ - 1 && codes_.am && !codes_.xenl) continue;
         const std::uint8_t* now = frame.memory.data() + r * row_bytes;
@@ -737,6 +747,7 @@ void ScreenWriter::slide_row(const Frame& frame, int row, int first, int cells, 
         const std::size_t cell = r * screen_columns + static_cast<std::size_t>(column);
         const bool blank = erased_here && erased_as(frame.memory[cell * 2], frame.memory[cell * 2 + 1], shown_.pen->background);
         shown_.stale[cell] = blank ? 0 : 1;
+        if (!blank) shown_.stale_rows.set(r);
         shown_.cells[cell * 2] = frame.memory[cell * 2];
         shown_.cells[cell * 2 + 1] = frame.memory[cell * 2 + 1];
     }

@@ -65,6 +65,7 @@ private:
     struct Shown {
         std::array<std::uint8_t, platform::video_bytes> cells{};
         std::array<std::uint8_t, platform::screen_cells> stale{};  // 1: a cell to draw whatever it holds
+        std::bitset<platform::screen_rows> stale_rows;      // rows that may hold a stale cell
         std::bitset<platform::screen_rows> border_stale;    // rows whose part past the 80 columns an erase blanked
         // The hash of each row's cells, kept while the row stays as it was when hashed.
         std::array<std::uint64_t, platform::screen_rows> row_hashes{};
@@ -100,7 +101,9 @@ private:
 
     using Rows = std::bitset<platform::screen_rows>;
     // The rows holding a cell that differs from what the terminal shows, or a stale one.
-    Rows changed_rows(const Frame& frame) const;
+    Rows changed_rows(const Frame& frame);
+    // Whether a row holds a stale cell (each row's flag is kept up to date as it is looked at).
+    bool has_stale(std::size_t row);
     // The cells of those rows that differ or are stale, into `changes_`.
     void find_changes(const Frame& frame, const Rows& rows);
     bool worth_saving_cursor(const Frame& frame, bool typed_at_cursor) const;
