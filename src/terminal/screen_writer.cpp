@@ -696,9 +696,12 @@ void ScreenWriter::slide_cells(const Frame& frame, const Rows& rows, std::string
         if (row == rows_ - 1 && codes_.am && !codes_.xenl) continue;
         const std::uint8_t* now = frame.memory.data() + r * row_bytes;
         const std::uint8_t* was = shown_.cells.data() + r * row_bytes;
+        // The first and the last changed cell, four cells at a time where they are the same.
         int first = 0;
+        while (first + 4 <= screen_columns && std::memcmp(now + first * 2, was + first * 2, 8) == 0) first += 4;
         while (first < screen_columns && same_cell(now, first, was, first)) ++first;
         int last = screen_columns - 1;
+        while (last - 3 > first && std::memcmp(now + (last - 3) * 2, was + (last - 3) * 2, 8) == 0) last -= 4;
         while (last > first && same_cell(now, last, was, last)) --last;
         if (last - first + 1 < least_cells_slid) continue;
         // Deleting or inserting cells at the first change pays when it leaves far fewer cells
