@@ -488,7 +488,8 @@ bool ScreenWriter::worth_saving_cursor(const Frame& frame, bool typed_at_cursor)
 std::optional<ScreenWriter::Shift> ScreenWriter::best_shift(const Frame& frame, const Rows& changed_row) {
     if (!can_shift_ || !shown_.cells_known) return std::nullopt;
     if (changed_row.count() < static_cast<std::size_t>(least_rows_saved + 1)) return std::nullopt;
-    // The rows the terminal shows by their hashes, in a table of open addressing: slot 0 free.
+    // The rows the terminal shows by their hashes, in a table of open addressing (a slot holds
+    // the row number + 1; 0 marks it free).
     constexpr std::size_t slots = 64;
     std::array<std::uint64_t, slots> hashes{};
     std::array<std::uint8_t, slots> shown_row{};
