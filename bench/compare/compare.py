@@ -155,6 +155,34 @@ class Vim:
         return (ended - started) / 1e9
 
 
+class KeyEcho:
+    """bench/key_echo: reads each key and answers it with one frame, nothing else. Its CPU per key
+    is the terminal's and the scheduler's share, the floor under every program's figure."""
+    name = "floor"
+
+    def __init__(self, program):
+        self.program = program
+
+    def start(self, ws):
+        proc = PtyProcess([self.program, "sample.txt"], ws.dir, ws.env)
+        proc.wait_for_text("60000", 20)
+        proc.settle(FRAME_QUIET_S, 10)
+        return proc
+
+    def enter_data_area(self, proc):
+        if not press(proc, b"\r"):
+            raise Timeout("key_echo did not answer")
+
+    def start_typing(self, proc):
+        pass
+
+    def stop_typing(self, proc):
+        pass
+
+    def quit(self, proc):
+        proc.terminate(5)
+
+
 class Talvek:
     name = "talvek"
 
@@ -432,6 +460,9 @@ def main():
     parser.add_argument("--talvek", default=os.path.join(source, "build", "talvek"))
     parser.add_argument("--sample-writer", default=os.path.join(source, "build", "write_sample_text"),
                         help="the program that writes the texts to its standard output")
+    parser.add_argument("--key-echo", default=None,
+                        help="bench/key_echo, measured beside the key measures as the floor (default: beside"
+                             " the sample writer, when built)")
     parser.add_argument("--text", choices=["tabs", "sample"], default="tabs",
                         help="the text of every measure but open (default: the tab-heavy text)")
     parser.add_argument("--keys", type=int, default=2000, help="keys per CPU session (typing at most 1000)")
@@ -472,6 +503,8 @@ def main():
     chars = min(args.keys, 1000)
     counts = {"down": args.keys, "pgdn": args.keys, "char": chars}
     programs = [p for p in (talvek, vim) if p]
+    echo_path = args.key_echo or os.path.join(os.path.dirname(args.sample_writer), "key_echo")
+    floor = KeyEcho(echo_path) if os.access(echo_path, os.X_OK) else None
 
     measures = set(args.measures.split(","))
     results = {}
@@ -496,7 +529,7 @@ def main():
     unanswered = {}
     for kind in ("down", "pgdn", "char") if "keys" in measures else ():
         for i in range(args.repeat):
-            for program in programs:
+            for program in programs + ([floor] if floor else []):
                 per_key, missed = measure_cpu_per_key(program, root, sample, kind, counts[kind], typing_line)
                 add((program.name, kind), per_key)
                 unanswered[(program.name, kind)] = unanswered.get((program.name, kind), 0) + missed
@@ -531,8 +564,11 @@ def main():
         ("open tab-heavy: start to first frame", med(("open_t", "tabs")), med(("open_v", "tabs")), "s", 0.5),
         ("  (vim full screen, tab-heavy)", med(("open_t", "tabs")), med(("open_vs", "tabs")), "s", None),
         (f"CPU per Down ({counts['down']} keys)", med(("talvek", "down")), med(("vim", "down")), "us", 0.5),
+        ("  (floor: read and answer)", med(("floor", "down")), med(("vim", "down")), "us", None),
         (f"CPU per PgDn ({counts['pgdn']} keys)", med(("talvek", "pgdn")), med(("vim", "pgdn")), "us", 0.5),
+        ("  (floor: read and answer)", med(("floor", "pgdn")), med(("vim", "pgdn")), "us", None),
         (f"CPU per typed char ({counts['char']})", med(("talvek", "char")), med(("vim", "char")), "us", 0.5),
+        ("  (floor: read and answer)", med(("floor", "char")), med(("vim", "char")), "us", None),
         ("bytes per scrolling Down", med(("talvek", "bytes_down")), med(("vim", "bytes_down")), "Bx", 1.5),
         ("bytes per PgDn", med(("talvek", "bytes_pgdn")), med(("vim", "bytes_pgdn")), "Bx", 1.0),
         ("bytes for one typed char", med(("talvek", "bytes")), med(("vim", "bytes")), "B", 16),
@@ -560,6 +596,9 @@ def main():
         print("keys without a screen answer (not paced):", missed)
     print("vim opened with -es -c q for the open figure; CPU per key = (session with N keys - same session"
           " with none) / N, user + system time from wait4")
+    if floor and any(("floor", kind) in results for kind in ("down", "pgdn", "char")):
+        print("floor: bench/key_echo, which reads each key and answers it with 80 bytes and does nothing else:"
+              " the terminal's and the scheduler's share of a key, which no program goes below")
 
 
 if __name__ == "__main__":

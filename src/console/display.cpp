@@ -50,23 +50,40 @@ bool in_marked_range(const Editor& editor, int line) {
 // The window's part of a stored line: its characters from column horizontal offset + 1 on (a raw
 // record from its first byte, whatever the offset), into a buffer that starts out blank. Blank
 // runs first use up the columns still to be skipped; inside the window they only advance.
+// Taken in bulk: a stretch of plain characters is copied in one piece.
+class WindowSink {
+public:
+    WindowSink(std::span<std::uint8_t, widest_window> window, int skip) : window_(window), skip_(skip) {}
+
+    void characters(const std::uint8_t* from, std::size_t count) {
+        const std::size_t skipped = std::min<std::size_t>(static_cast<std::size_t>(skip_), count);
+        skip_ -= static_cast<int>(skipped);
+        const std::size_t kept = std::min(count - skipped, static_cast<std::size_t>(widest_window - out_));
+        std::copy_n(from + skipped, kept, window_.begin() + out_);
+        out_ += static_cast<int>(kept);
+    }
+    void character(std::uint8_t c) {
+        if (skip_ > 0) --skip_;
+        else window_[static_cast<std::size_t>(out_++)] = c;
+    }
+    void blanks(int count) {
+        const int skipped = std::min(skip_, count);
+        skip_ -= skipped;
+        out_ += count - skipped;
+    }
+    bool full() const { return out_ >= widest_window; }
+
+private:
+    std::span<std::uint8_t, widest_window> window_;
+    int skip_;
+    int out_ = 0;
+};
+
 void window_characters(const Editor& editor, int line, std::span<std::uint8_t, widest_window> window) {
     std::fill(window.begin(), window.end(), ' ');
-    int skip = editor.store.raw_view() ? 0 : editor.window.horizontal_offset;
-    int out = 0;
+    WindowSink sink(window, editor.store.raw_view() ? 0 : editor.window.horizontal_offset);
     StoredTextReader reader = editor.store.read_line(static_cast<std::uint16_t>(line));
-    StoredUnit unit;
-    while (out < widest_window && reader.next(unit)) {
-        if (unit.is_run()) {
-            const int skipped = std::min<int>(skip, unit.blanks);
-            skip -= skipped;
-            out += unit.blanks - skipped;
-        } else if (skip > 0) {
-            --skip;
-        } else {
-            window[static_cast<std::size_t>(out++)] = unit.character;
-        }
-    }
+    reader.walk(sink);
 }
 
 // The working copy's characters from column horizontal offset + 1 on.
@@ -81,8 +98,11 @@ void working_characters(const Editor& editor, std::span<std::uint8_t, widest_win
 void write_text_row(Editor& editor, int row, std::span<const std::uint8_t, widest_window> window) {
     const std::uint8_t normal = editor.settings.normal_colour;
     const int first = editor.window.first_text_column;
-    for (int i = 0; i < editor.window.window_width && first + i < platform::screen_columns; ++i) {
-        editor.machine.video.put(row, first + i, window[static_cast<std::size_t>(i)], normal);
+    const int width = std::min(editor.window.window_width, platform::screen_columns - first);
+    std::uint8_t* cells = editor.machine.video.memory().data() + platform::Video::offset(row, first);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(std::max(width, 0)); ++i) {
+        cells[2 * i] = window[i];
+        cells[2 * i + 1] = normal;
     }
 }
 

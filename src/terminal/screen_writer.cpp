@@ -1,6 +1,7 @@
 #include "terminal/screen_writer.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -64,6 +65,11 @@ constexpr int least_rows_saved = 2;
 // A row that differs from a moved row in no more cells than this moves with it.
 constexpr int most_cells_differing = 12;
 
+// A row's cells slide by at most this many along it; the changed stretch must be this long for a
+// slide to pay for its bytes.
+constexpr int most_cells_slid = 4;
+constexpr int least_cells_slid = 8;
+
 // The most colours a frame's changes are drawn in colour by colour; beyond that, in row order.
 constexpr std::size_t most_colour_groups = 8;
 
@@ -115,9 +121,9 @@ public:
     // The changed cells, then the cursor to its place; the colours of the cursor's cell last,
     // so that typing there needs no change of rendition.
     void in_order() {
-        std::optional<Pen> last;
+        std::optional<std::uint8_t> last;
         if (frame_.cursor_visible && frame_.cursor.row < screen_rows && frame_.cursor.column < screen_columns)
-            last = look_of(cell_at(frame_.cursor)).pen;
+            last = class_of(cell_at(frame_.cursor));
         draw_changed_cells(last);
         draw_border();
         place_cursor();
@@ -150,8 +156,9 @@ private:
     void take_cursor_colours() {
         const Pen wanted = look_of(cell_at(frame_.cursor)).pen;
         if (shown_.pen && *shown_.pen == wanted) return;
+        const std::uint8_t colour = class_of(cell_at(frame_.cursor));
         for (const int cell : writer_.changes_) {
-            if (changed(cell) && colours_of(look_of(cell).pen) == colours_of(wanted)) {
+            if (class_of(cell) == colour && changed(cell)) {
                 bytes_ += writer_.pen_change(shown_.pen, wanted);
                 shown_.pen = wanted;
                 return;
@@ -172,39 +179,51 @@ private:
         return writer_.look(frame_.memory[at], frame_.memory[at + 1]);
     }
 
+    std::uint8_t class_of(int cell) const { return writer_.colour_class_[frame_.memory[static_cast<std::size_t>(cell) * 2 + 1]]; }
+
     // Colour by colour, each in row order: with 256-colour codes a change of colour costs two
     // or three times a cursor move, and a screen of line numbers beside text would otherwise
     // change colour twice a row. The colours the terminal is in come first, `last` last; the
     // line-drawing set is switched within a colour as the cells need it.
-    void draw_changed_cells(const std::optional<Pen>& last) {
-        std::array<Pen, most_colour_groups> colours;
+    void draw_changed_cells(std::optional<std::uint8_t> last) {
+        std::array<int, most_colour_groups> colours;
         std::size_t count = 0;
         for (const int cell : writer_.changes_) {
-            if (!changed(cell)) continue;
-            const Pen pen = colours_of(look_of(cell).pen);
-            if (std::find(colours.begin(), colours.begin() + static_cast<std::ptrdiff_t>(count), pen) !=
-                colours.begin() + static_cast<std::ptrdiff_t>(count))
+            const int colour = class_of(cell);
+            if (std::find(colours.begin(), colours.begin() + static_cast<std::ptrdiff_t>(count), colour) !=
+                    colours.begin() + static_cast<std::ptrdiff_t>(count) ||
+                !changed(cell))
                 continue;
             if (count == colours.size()) {
                 draw_in_row_order();
                 return;
             }
-            colours[count++] = pen;
+            colours[count++] = colour;
         }
         const auto group = colours.begin();
         const auto end = colours.begin() + static_cast<std::ptrdiff_t>(count);
         if (last) {
-            const auto at = std::find(group, end, colours_of(*last));
+            const auto at = std::find(group, end, *last);
             if (at != end) std::rotate(at, at + 1, end);
         }
         if (shown_.pen) {
-            const auto at = std::find(group, end, colours_of(*shown_.pen));
+            const Pen now = colours_of(*shown_.pen);
+            const auto at = std::find_if(group, end, [&](int colour) { return writer_.pens_[static_cast<std::size_t>(colour)] == now; });
             if (at != end) std::rotate(group, at, at + 1);
         }
-        for (auto colour = group; colour != end; ++colour) {
-            for (const int cell : writer_.changes_) {
-                if (changed(cell) && colours_of(look_of(cell).pen) == *colour) draw_cell(cell);
-            }
+        // The changes sorted by colour in that order, each colour's in row order.
+        std::array<std::size_t, most_colour_groups + 1> starts{};
+        const auto group_of = [&](int cell) {
+            return static_cast<std::size_t>(std::find(group, end, static_cast<int>(class_of(cell))) - group);
+        };
+        auto& sorted = writer_.sorted_changes_;
+        sorted.resize(writer_.changes_.size());
+        for (const int cell : writer_.changes_) ++starts[group_of(cell)];
+        std::size_t total = 0;
+        for (auto& start : starts) total += std::exchange(start, total);
+        for (const int cell : writer_.changes_) sorted[starts[group_of(cell)]++] = cell;
+        for (const int cell : sorted) {
+            if (changed(cell)) draw_cell(cell);
         }
     }
 
@@ -245,6 +264,7 @@ private:
         shown_.cells[at] = frame_.memory[at];
         shown_.cells[at + 1] = frame_.memory[at + 1];
         shown_.stale[static_cast<std::size_t>(cell)] = 0;
+        shown_.hashed[static_cast<std::size_t>(cell / screen_columns)] = false;
     }
 
     void draw(CursorPosition position, const Look& look) {
@@ -290,7 +310,7 @@ private:
 
     std::string& bytes_;
     Shown& shown_;
-    const ScreenWriter& writer_;
+    ScreenWriter& writer_;
     const Frame& frame_;
 };
 
@@ -302,6 +322,20 @@ ScreenWriter::ScreenWriter(codes::Capabilities capabilities, ColourDepth depth, 
     const bool by_region = !codes_.csr.empty() && (!codes_.ind.empty() || !codes_.indn.empty()) &&
                            (!codes_.ri.empty() || !codes_.rin.empty());
     can_shift_ = by_lines || by_region;
+    // The shorter of the one-cell string repeated and the counted one.
+    const auto by_count = [](const std::string& one, const std::string& counted) {
+        std::vector<std::string> strings(most_cells_slid + 1);
+        for (int count = 1; count <= most_cells_slid; ++count) {
+            std::string ones;
+            for (int i = 0; i < count && !one.empty(); ++i) ones += one;
+            const std::string with_count = codes::expand(counted, count);
+            strings[static_cast<std::size_t>(count)] =
+                with_count.empty() || (!ones.empty() && ones.size() <= with_count.size()) ? ones : with_count;
+        }
+        return strings;
+    };
+    delete_ = by_count(codes_.dch1, codes_.dch);
+    insert_ = by_count(codes_.ich1, codes_.ich);
     for (int code = 0; code < 256; ++code) {
         const auto index = static_cast<std::size_t>(code);
         const auto glyph = cell_glyph(static_cast<std::uint8_t>(code), charset);
@@ -317,8 +351,22 @@ ScreenWriter::ScreenWriter(codes::Capabilities capabilities, ColourDepth depth, 
             line_drawing_[index] = true;
         }
     }
-    for (int attribute = 0; attribute < 256; ++attribute) {
-        colours_[static_cast<std::size_t>(attribute)] = cell_colours(static_cast<std::uint8_t>(attribute), depth);
+    for (std::size_t attribute = 0; attribute < 256; ++attribute) {
+        const auto colours = cell_colours(static_cast<std::uint8_t>(attribute), depth);
+        pens_[attribute] = Pen{colours.foreground, colours.background, colours.bold, colours.underline, colours.reverse, false};
+        invisible_[attribute] = colours.invisible;
+        // A class is named by its first attribute, whose rendition stands for all of them.
+        colour_class_[attribute] = static_cast<std::uint8_t>(attribute);
+        for (std::size_t first = 0; first < attribute; ++first) {
+            if (pens_[first] == pens_[attribute]) {
+                colour_class_[attribute] = static_cast<std::uint8_t>(first);
+                break;
+            }
+        }
+    }
+    for (std::size_t code = 0; code < 256; ++code) blank_[code] = texts_[code] == " ";
+    for (std::size_t attribute = 0; attribute < 256; ++attribute) {
+        erase_background_[attribute] = erase_shows_as(pens_[attribute]) ? pens_[attribute].background : no_erase;
     }
     expand_moves();
     if (depth != ColourDepth::monochrome) {
@@ -344,11 +392,14 @@ void ScreenWriter::forget() {
 
 std::string ScreenWriter::update(const Frame& frame) {
     std::string bytes;
+    // Room for what most frames send, so that the bytes are not moved as they grow.
+    bytes.reserve(1024);
     if (!shown_.cells_known) {
         bytes = pen_change(std::nullopt, Pen{}) + codes_.clear;
         shown_.pen = Pen{};
         shown_.cursor = CursorPosition{0, 0};
         shown_.stale.fill(1);
+        shown_.stale_rows.set();
         shown_.border_stale.reset();
         shown_.cells_known = true;
         shown_.border = -1;
@@ -357,14 +408,16 @@ std::string ScreenWriter::update(const Frame& frame) {
         bytes += codes_.civis;
         shown_.visibility = 0;
     }
-    find_changes(frame);
+    Rows rows = changed_rows(frame);
     // Where a move of rows left the cursor, nothing was typed.
     bool typed_at_cursor = true;
-    if (const auto shift = best_shift(frame)) {
+    if (const auto shift = best_shift(frame, rows)) {
         shift_rows(frame, *shift, bytes);
-        find_changes(frame);
+        rows = changed_rows(frame);
         typed_at_cursor = false;
     }
+    if (shown_.cells_known) slide_cells(frame, rows, bytes);
+    find_changes(frame, rows);
     Drawing drawing(*this, frame, bytes);
     if (worth_saving_cursor(frame, typed_at_cursor)) drawing.around_saved_cursor(typed_at_cursor);
     else drawing.in_order();
@@ -375,15 +428,32 @@ std::string ScreenWriter::update(const Frame& frame) {
     return bytes;
 }
 
-// Four cells at a time, and a row at a time where none is stale: most of an update's frame is
-// unchanged.
-void ScreenWriter::find_changes(const Frame& frame) {
+// A row at a time: most of an update's frame is unchanged.
+ScreenWriter::Rows ScreenWriter::changed_rows(const Frame& frame) {
+    Rows rows;
+    for (std::size_t row = 0; row < static_cast<std::size_t>(screen_rows); ++row) {
+        rows[row] = has_stale(row) ||
+                    std::memcmp(shown_.cells.data() + row * row_bytes, frame.memory.data() + row * row_bytes, row_bytes) != 0;
+    }
+    return rows;
+}
+
+bool ScreenWriter::has_stale(std::size_t row) {
+    if (!shown_.stale_rows[row]) return false;
+    if (any_set(shown_.stale.data() + row * screen_columns, screen_columns)) return true;
+    shown_.stale_rows[row] = false;
+    return false;
+}
+
+// Four cells at a time.
+void ScreenWriter::find_changes(const Frame& frame, const Rows& rows) {
     changes_.clear();
     const std::uint8_t* shown = shown_.cells.data();
     const std::uint8_t* now = frame.memory.data();
     for (int row = 0; row < screen_rows; ++row) {
+        if (!rows[static_cast<std::size_t>(row)]) continue;
         const int row_start = row * screen_columns;
-        const bool any_stale = any_set(shown_.stale.data() + row_start, screen_columns);
+        const bool any_stale = has_stale(static_cast<std::size_t>(row));
         for (int first = row_start; first < row_start + screen_columns; first += 4) {
             const auto at = static_cast<std::size_t>(first) * 2;
             if (!any_stale && std::memcmp(shown + at, now + at, 8) == 0) continue;
@@ -415,31 +485,44 @@ bool ScreenWriter::worth_saving_cursor(const Frame& frame, bool typed_at_cursor)
 
 // The move of a band of rows that saves the most rows from being drawn: rows of the frame that
 // equal rows the terminal shows a few rows further down (or up).
-std::optional<ScreenWriter::Shift> ScreenWriter::best_shift(const Frame& frame) const {
+std::optional<ScreenWriter::Shift> ScreenWriter::best_shift(const Frame& frame, const Rows& changed_row) {
     if (!can_shift_ || !shown_.cells_known) return std::nullopt;
-    std::array<bool, screen_rows> changed_row{};
-    int changed_rows = 0;
-    for (const int cell : changes_) {
-        auto& row = changed_row[static_cast<std::size_t>(cell / screen_columns)];
-        changed_rows += !row;
-        row = true;
-    }
-    if (changed_rows < least_rows_saved + 1) return std::nullopt;
-    std::array<std::uint64_t, screen_rows> now{}, before{};
+    if (changed_row.count() < static_cast<std::size_t>(least_rows_saved + 1)) return std::nullopt;
+    // The rows the terminal shows by their hashes, in a table of open addressing (a slot holds
+    // the row number + 1; 0 marks it free).
+    constexpr std::size_t slots = 64;
+    std::array<std::uint64_t, slots> hashes{};
+    std::array<std::uint8_t, slots> shown_row{};
     std::array<bool, screen_rows> known{};
+    for (std::size_t r = 0; r < static_cast<std::size_t>(screen_rows); ++r) {
+        known[r] = !has_stale(r);
+        if (!known[r]) continue;
+        if (!shown_.hashed[r]) {
+            shown_.row_hashes[r] = row_hash(shown_.cells.data() + r * row_bytes);
+            shown_.hashed.set(r);
+        }
+        std::size_t slot = shown_.row_hashes[r] % slots;
+        while (shown_row[slot] != 0) slot = (slot + 1) % slots;
+        hashes[slot] = shown_.row_hashes[r];
+        shown_row[slot] = static_cast<std::uint8_t>(r + 1);
+    }
+    // Only a move that brings a changed row exactly where the frame has it is worth its bytes:
+    // bit `rows` + 24 for each such move.
+    std::uint64_t moves = 0;
     for (int row = 0; row < screen_rows; ++row) {
-        const auto r = static_cast<std::size_t>(row);
-        now[r] = row_hash(frame.memory.data() + r * row_bytes);
-        before[r] = row_hash(shown_.cells.data() + r * row_bytes);
-        known[r] = !any_set(shown_.stale.data() + r * screen_columns, screen_columns);
+        if (!changed_row[static_cast<std::size_t>(row)]) continue;
+        const std::uint64_t hash = row_hash(frame.memory.data() + static_cast<std::size_t>(row) * row_bytes);
+        for (std::size_t slot = hash % slots; shown_row[slot] != 0; slot = (slot + 1) % slots) {
+            const int from = shown_row[slot] - 1;
+            if (hashes[slot] == hash && from != row) moves |= std::uint64_t{1} << (from - row + screen_rows - 1);
+        }
     }
     const auto moved_here = [&](int row, int rows) {
         const int from = row + rows;
         if (from < 0 || from >= screen_rows) return false;
         const auto r = static_cast<std::size_t>(row);
         const auto f = static_cast<std::size_t>(from);
-        return known[f] && now[r] == before[f] &&
-               std::memcmp(frame.memory.data() + r * row_bytes, shown_.cells.data() + f * row_bytes, row_bytes) == 0;
+        return known[f] && std::memcmp(frame.memory.data() + r * row_bytes, shown_.cells.data() + f * row_bytes, row_bytes) == 0;
     };
     // The cells of frame row `row` that differ from shown row `from`, counted up to `limit` + 1.
     const auto differing_cells = [&](int row, int from, int limit) {
@@ -460,8 +543,8 @@ std::optional<ScreenWriter::Shift> ScreenWriter::best_shift(const Frame& frame) 
     };
     std::optional<Shift> best;
     int best_saving = least_rows_saved - 1;
-    for (int rows = 1 - screen_rows; rows < screen_rows; ++rows) {
-        if (rows == 0) continue;
+    for (; moves != 0; moves &= moves - 1) {
+        const int rows = std::countr_zero(moves) - (screen_rows - 1);
         for (int row = 0; row < screen_rows;) {
             if (!moved_here(row, rows)) {
                 ++row;
@@ -570,6 +653,9 @@ void ScreenWriter::shift_rows(const Frame& frame, const Shift& shift, std::strin
         std::memcpy(shown_.stale.data() + static_cast<std::size_t>(to) * screen_columns,
                     shown_.stale.data() + static_cast<std::size_t>(from) * screen_columns, screen_columns);
         shown_.border_stale[static_cast<std::size_t>(to)] = shown_.border_stale[static_cast<std::size_t>(from)];
+        shown_.stale_rows[static_cast<std::size_t>(to)] = shown_.stale_rows[static_cast<std::size_t>(from)];
+        shown_.row_hashes[static_cast<std::size_t>(to)] = shown_.row_hashes[static_cast<std::size_t>(from)];
+        shown_.hashed[static_cast<std::size_t>(to)] = shown_.hashed[static_cast<std::size_t>(from)];
     };
     if (shift.rows > 0) {
         for (int row = shift.top; row < first_new; ++row) copy_row(row, row + count);
@@ -578,18 +664,99 @@ void ScreenWriter::shift_rows(const Frame& frame, const Shift& shift, std::strin
     }
     const bool erase_known = codes_.bce && shown_.pen && erase_shows_as(*shown_.pen);
     for (int row = first_new; row < first_new + count; ++row) {
-        for (int column = 0; column < screen_columns; ++column) {
-            const int cell = row * screen_columns + column;
-            const auto at = static_cast<std::size_t>(cell) * 2;
-            const auto now = cell_look(cell);
-            const bool blank = erase_known && now.text == " " && erase_shows_as(now.pen) &&
-                               now.pen.background == shown_.pen->background;
-            shown_.stale[static_cast<std::size_t>(cell)] = blank ? 0 : 1;
-            shown_.cells[at] = frame.memory[at];
-            shown_.cells[at + 1] = frame.memory[at + 1];
+        const std::size_t row_start = static_cast<std::size_t>(row) * screen_columns;
+        std::memcpy(shown_.cells.data() + row_start * 2, frame.memory.data() + row_start * 2, row_bytes);
+        shown_.hashed[static_cast<std::size_t>(row)] = false;
+        std::fill_n(shown_.stale.data() + row_start, screen_columns, std::uint8_t{1});
+        shown_.stale_rows.set(static_cast<std::size_t>(row));
+        for (std::size_t cell = row_start; erase_known && cell < row_start + screen_columns; ++cell) {
+            if (erased_as(frame.memory[cell * 2], frame.memory[cell * 2 + 1], shown_.pen->background)) shown_.stale[cell] = 0;
         }
         if (columns_ > screen_columns) shown_.border_stale.set(static_cast<std::size_t>(row));
     }
+}
+
+void ScreenWriter::slide_cells(const Frame& frame, const Rows& rows, std::string& bytes) {
+    const auto same_cell = [](const std::uint8_t* a, int i, const std::uint8_t* b, int j) {
+        return a[2 * i] == b[2 * j] && a[2 * i + 1] == b[2 * j + 1];
+    };
+    // The cells from `first` on that differ once those of the terminal moved by `cells` (the
+    // ones that come in count as differing), counted up to `limit` + 1.
+    const auto differing = [&](const std::uint8_t* now, const std::uint8_t* was, int first, int cells, int limit) {
+        int count = 0;
+        for (int column = first; column < screen_columns && count <= limit; ++column) {
+            const int from = column - cells;
+            count += from < first || from >= screen_columns || !same_cell(now, column, was, from);
+        }
+        return count;
+    };
+    for (int row = 0; row < screen_rows; ++row) {
+        const auto r = static_cast<std::size_t>(row);
+        if (!rows[r] || has_stale(r)) continue;
+        // The bottom right cell of a terminal that wraps at once is never drawn: leave it as it is.
+        if (row == rows_ - 1 && codes_.am && !codes_.xenl) continue;
+        const std::uint8_t* now = frame.memory.data() + r * row_bytes;
+        const std::uint8_t* was = shown_.cells.data() + r * row_bytes;
+        // The first and the last changed cell, four cells at a time where they are the same.
+        int first = 0;
+        while (first + 4 <= screen_columns && std::memcmp(now + first * 2, was + first * 2, 8) == 0) first += 4;
+        while (first < screen_columns && same_cell(now, first, was, first)) ++first;
+        int last = screen_columns - 1;
+        while (last - 3 > first && std::memcmp(now + (last - 3) * 2, was + (last - 3) * 2, 8) == 0) last -= 4;
+        while (last > first && same_cell(now, last, was, last)) --last;
+        if (last - first + 1 < least_cells_slid) continue;
+        // Deleting or inserting cells at the first change pays when it leaves far fewer cells
+        // to draw; a shift is only counted out where the first and the middle cell agree with it.
+        const int middle = (first + last) / 2;
+        const int before = differing(now, was, first, 0, screen_columns);
+        int best_cells = 0;
+        int best_after = before - least_cells_slid / 2;
+        for (int count = 1; count <= most_cells_slid; ++count) {
+            for (const int cells : {-count, count}) {
+                const auto& slide = cells < 0 ? delete_[static_cast<std::size_t>(count)] : insert_[static_cast<std::size_t>(count)];
+                if (slide.empty() || middle - cells < first || middle - cells >= screen_columns ||
+                    !same_cell(now, middle, was, middle - cells) ||
+                    (cells < 0 ? !same_cell(now, first, was, first + count) : !same_cell(now, first + count, was, first)))
+                    continue;
+                const int after = differing(now, was, first, cells, best_after);
+                if (after < best_after) {
+                    best_after = after;
+                    best_cells = cells;
+                }
+            }
+        }
+        if (best_cells != 0) slide_row(frame, row, first, best_cells, bytes);
+    }
+}
+
+// Moves the cells from `first` on by `cells` (left when negative) in the terminal and in the
+// model. The cells that come in are blank: on a terminal that erases in the current background
+// those the frame has blank in that background need no drawing; elsewhere their look is unknown.
+// On a wider terminal the border beside the row moves too, so its part is drawn again and the
+// cells that come in from it are unknown.
+void ScreenWriter::slide_row(const Frame& frame, int row, int first, int cells, std::string& bytes) {
+    const int count = std::abs(cells);
+    const CursorPosition at{row, first};
+    bytes += cursor_move(shown_.cursor, at);
+    shown_.cursor = at;
+    bytes += cells < 0 ? delete_[static_cast<std::size_t>(count)] : insert_[static_cast<std::size_t>(count)];
+    const auto r = static_cast<std::size_t>(row);
+    std::uint8_t* was = shown_.cells.data() + r * row_bytes;
+    const auto tail = static_cast<std::size_t>(screen_columns - first - count) * 2;
+    if (cells < 0) std::memmove(was + first * 2, was + (first + count) * 2, tail);
+    else std::memmove(was + (first + count) * 2, was + first * 2, tail);
+    const int new_first = cells < 0 ? screen_columns - count : first;
+    const bool erased_here = codes_.bce && shown_.pen && erase_shows_as(*shown_.pen) && (cells > 0 || columns_ == screen_columns);
+    for (int column = new_first; column < new_first + count; ++column) {
+        const std::size_t cell = r * screen_columns + static_cast<std::size_t>(column);
+        const bool blank = erased_here && erased_as(frame.memory[cell * 2], frame.memory[cell * 2 + 1], shown_.pen->background);
+        shown_.stale[cell] = blank ? 0 : 1;
+        if (!blank) shown_.stale_rows.set(r);
+        shown_.cells[cell * 2] = frame.memory[cell * 2];
+        shown_.cells[cell * 2 + 1] = frame.memory[cell * 2 + 1];
+    }
+    shown_.hashed[r] = false;
+    if (columns_ > screen_columns) shown_.border_stale.set(r);
 }
 
 std::string ScreenWriter::notice(std::string_view text) {
@@ -609,9 +776,8 @@ std::string ScreenWriter::leave() {
 }
 
 ScreenWriter::Look ScreenWriter::look(std::uint8_t code, std::uint8_t attribute) const {
-    const auto& colours = colours_[attribute];
-    Pen pen{colours.foreground, colours.background, colours.bold, colours.underline, colours.reverse, false};
-    if (colours.invisible) return {pen, " "};
+    Pen pen = pens_[attribute];
+    if (invisible_[attribute]) return {pen, " "};
     pen.line_drawing = line_drawing_[code];
     return {pen, texts_[code]};
 }

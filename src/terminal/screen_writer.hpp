@@ -65,7 +65,11 @@ private:
     struct Shown {
         std::array<std::uint8_t, platform::video_bytes> cells{};
         std::array<std::uint8_t, platform::screen_cells> stale{};  // 1: a cell to draw whatever it holds
+        std::bitset<platform::screen_rows> stale_rows;      // rows that may hold a stale cell
         std::bitset<platform::screen_rows> border_stale;    // rows whose part past the 80 columns an erase blanked
+        // The hash of each row's cells, kept while the row stays as it was when hashed.
+        std::array<std::uint64_t, platform::screen_rows> row_hashes{};
+        std::bitset<platform::screen_rows> hashed;
         bool cells_known = false;
         std::optional<Pen> pen;
         std::optional<platform::CursorPosition> cursor;  // none: a wrap may be pending
@@ -95,9 +99,15 @@ private:
     void expand_moves();
     const std::string& address_of(platform::CursorPosition to) const;
 
-    void find_changes(const Frame& frame);
+    using Rows = std::bitset<platform::screen_rows>;
+    // The rows holding a cell that differs from what the terminal shows, or a stale one.
+    Rows changed_rows(const Frame& frame);
+    // Whether a row holds a stale cell (each row's flag is kept up to date as it is looked at).
+    bool has_stale(std::size_t row);
+    // The cells of those rows that differ or are stale, into `changes_`.
+    void find_changes(const Frame& frame, const Rows& rows);
     bool worth_saving_cursor(const Frame& frame, bool typed_at_cursor) const;
-    std::optional<Shift> best_shift(const Frame& frame) const;
+    std::optional<Shift> best_shift(const Frame& frame, const Rows& changed);
     // The bytes that move a band, and where they leave the cursor.
     struct ShiftBytes {
         std::string bytes;
@@ -106,6 +116,10 @@ private:
     const ShiftBytes& shift_bytes(const Shift& shift) const;
     ShiftBytes make_shift_bytes(const Shift& shift) const;
     void shift_rows(const Frame& frame, const Shift& shift, std::string& bytes);
+    // Cells that moved along their row (typing in insert mode, deleting a character, the window
+    // scrolled sideways): characters deleted or inserted in the terminal move them.
+    void slide_cells(const Frame& frame, const Rows& rows, std::string& bytes);
+    void slide_row(const Frame& frame, int row, int first, int cells, std::string& bytes);
 
     codes::Capabilities codes_;
     ColourDepth depth_;
@@ -116,17 +130,30 @@ private:
     bool can_shift_;
     std::array<std::string, 256> texts_;       // the glyph of each code, as the terminal takes it
     std::array<bool, 256> line_drawing_{};     // ... from the line-drawing set
-    std::array<CellColours, 256> colours_{};   // the colours of each attribute
+    std::array<Pen, 256> pens_{};              // the rendition of each attribute (no line drawing)
+    std::array<bool, 256> invisible_{};        // ... showing nothing of the character
+    // Attributes of the same class have the same colours: the unit of drawing colour by colour.
+    std::array<std::uint8_t, 256> colour_class_{};
+    std::array<bool, 256> blank_{};            // codes that show as a blank
+    // The background a blank of each attribute shows, when it shows nothing else (as an erase).
+    static constexpr int no_erase = -1000;
+    std::array<int, 256> erase_background_{};
+    // Whether the cell looks like a blank erased in the background `background`.
+    bool erased_as(std::uint8_t code, std::uint8_t attribute, int background) const {
+        return (blank_[code] || invisible_[attribute]) && erase_background_[attribute] == background;
+    }
     std::array<std::string, 256> foreground_;  // setaf for each colour number
     std::array<std::string, 256> background_;  // setab for each colour number
     std::vector<std::string> right_, left_, up_, down_, column_;  // cuf, cub, cuu, cud by count; hpa
     std::vector<std::string> home_right_;                         // cr then cuf, by count
+    std::vector<std::string> delete_, insert_;                    // dch, ich by count (empty: none)
     mutable std::vector<std::string> address_;  // cup by cell, expanded when first needed
     mutable std::string scratch_;               // cup outside the terminal's size
     mutable std::string combined_;              // a move up or down and then across
     mutable std::unordered_map<std::uint64_t, std::string> pen_changes_;  // by the pair of pens
     mutable std::unordered_map<int, ShiftBytes> shifts_;                  // by region and count
     std::vector<int> changes_;                  // the cells an update looks at: those that differ
+    std::vector<int> sorted_changes_;           // ... by colour, as they are drawn
     Shown shown_;
 };
 

@@ -107,6 +107,10 @@ Capabilities terminfo_capabilities() {
     c.il = string_capability("il");
     c.dl1 = string_capability("dl1");
     c.dl = string_capability("dl");
+    c.dch1 = string_capability("dch1");
+    c.dch = string_capability("dch");
+    c.ich1 = string_capability("ich1");
+    c.ich = string_capability("ich");
     c.am = flag_capability("am");
     c.xenl = flag_capability("xenl");
     c.bce = flag_capability("bce");

@@ -73,6 +73,10 @@ struct Capabilities {
     std::string il;      // insert lines (count)
     std::string dl1;     // delete the cursor's row
     std::string dl;      // delete lines (count)
+    std::string dch1;    // delete the character at the cursor (the rest of the row moves left)
+    std::string dch;     // delete characters (count)
+    std::string ich1;    // insert a blank at the cursor (the rest of the row moves right)
+    std::string ich;     // insert blanks (count)
     bool am = false;     // writing the last column wraps
     bool xenl = false;   // ... only once the next character comes
     bool bce = false;    // erasing fills with the current background colour

@@ -24,6 +24,11 @@ constexpr std::chrono::milliseconds double_click_time{500};
 // How long a key-status call that follows another one with nothing queued waits for input, so
 // that a caller polling the status does not spin. A single look does not wait.
 constexpr int status_wait_ms = 10;
+// Keys that come while the ones before are being carried out join them in one frame: before it
+// draws, the reader looks for them, but only when carrying out took this long. After a quicker
+// key the look would hardly ever find one and costs the kernel more than the whole key: keys that
+// arrive together are read together anyway.
+constexpr std::chrono::milliseconds look_again_after{1};
 
 }  // namespace
 
@@ -174,7 +179,10 @@ std::optional<platform::KeyWord> TerminalKeyboard::key_status(platform::KeyServi
 
 void TerminalKeyboard::wait_for_input(platform::KeyService service) {
     polling_ = false;
-    take_input(0);
+    if (terminal_.end_signal() != 0)
+        buffer_.end_input();
+    else if (std::chrono::steady_clock::now() - last_byte_ >= look_again_after)
+        take_input(0);
     while (!buffer_.has_input(service) && !buffer_.input_ended()) {
         terminal_.flush();
         take_input(-1);

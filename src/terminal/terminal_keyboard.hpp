@@ -58,7 +58,7 @@ private:
     WaitSet wait_set_;
     platform::KeyBuffer buffer_;
     std::vector<std::uint8_t> bytes_;  // received, not yet a whole key
-    std::chrono::steady_clock::time_point last_byte_{};
+    std::chrono::steady_clock::time_point last_byte_{};  // when bytes came last
     bool in_paste_ = false;  // the bytes start a paste whose closing sequence has not come yet
     bool mouse_on_ = true;
     // The last press of the left button, to tell a double click.

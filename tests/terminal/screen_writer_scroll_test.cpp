@@ -24,6 +24,7 @@ struct Terminal {
     int rows;
     int columns;
     bool scrolls;
+    bool slides;  // deletes and inserts characters
 };
 
 std::vector<Terminal> setups() {
@@ -41,31 +42,41 @@ std::vector<Terminal> setups() {
     region_only.rin.clear();
     auto no_wrap_delay = full;
     no_wrap_delay.xenl = false;
+    auto single_characters = full;  // one character at a time, by repeating the one-cell strings
+    single_characters.dch.clear();
+    single_characters.ich1 = "\x1b[@";
+    single_characters.ich.clear();
     return {
-        {"xterm", full, 25, 80, true},
-        {"xterm, larger", full, 28, 86, true},
-        {"no background erase", no_bce, 25, 80, true},
-        {"no background erase, larger", no_bce, 27, 83, true},
-        {"lines only", lines_only, 25, 80, true},
-        {"lines only, larger", lines_only, 26, 81, true},
-        {"scroll region only", region_only, 25, 80, true},
-        {"scroll region only, larger", region_only, 27, 90, true},
-        {"writing the last column wraps at once", no_wrap_delay, 25, 80, true},
-        {"no scrolling at all", test::xterm_256color(), 25, 80, false},
+        {"xterm", full, 25, 80, true, true},
+        {"xterm, larger", full, 28, 86, true, true},
+        {"no background erase", no_bce, 25, 80, true, true},
+        {"no background erase, larger", no_bce, 27, 83, true, true},
+        {"lines only", lines_only, 25, 80, true, true},
+        {"lines only, larger", lines_only, 26, 81, true, true},
+        {"scroll region only", region_only, 25, 80, true, true},
+        {"scroll region only, larger", region_only, 27, 90, true, true},
+        {"writing the last column wraps at once", no_wrap_delay, 25, 80, true, true},
+        {"characters one at a time", single_characters, 25, 80, true, true},
+        {"no scrolling at all", test::xterm_256color(), 25, 80, false, false},
     };
 }
 
 // Whether the bytes scroll lines: delete or insert lines, scroll, set a scroll region, reverse
 // index.
-bool sent_scrolling(std::string_view bytes) {
-    if (bytes.find("\x1bM") != std::string_view::npos) return true;
+// Whether the bytes hold a control sequence ending in one of `finals`.
+bool sent_control(std::string_view bytes, std::string_view finals) {
     for (std::size_t at = bytes.find("\x1b["); at != std::string_view::npos; at = bytes.find("\x1b[", at + 1)) {
         std::size_t end = at + 2;
         while (end < bytes.size() && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';')) ++end;
-        if (end < bytes.size() && std::string_view("STLMr").find(bytes[end]) != std::string_view::npos) return true;
+        if (end < bytes.size() && finals.find(bytes[end]) != std::string_view::npos) return true;
     }
     return false;
 }
+
+bool sent_scrolling(std::string_view bytes) { return bytes.find("\x1bM") != std::string_view::npos || sent_control(bytes, "STLMr"); }
+
+// Whether the bytes delete or insert characters.
+bool sent_slide(std::string_view bytes) { return sent_control(bytes, "P@"); }
 
 // Editor-like frames: data rows of text beside line numbers, blanks in a few colours, the odd
 // box-drawing or accented character, and a message row in another colour.
@@ -108,10 +119,23 @@ public:
         }
     }
 
+        // The cells of `row` from `first` on moved along it by `cells` (left when negative), those
+    // that come in new.
+    void slide(int row, int first, int cells) {
+        std::vector<std::uint8_t> copy(video_.memory().begin(), video_.memory().end());
+        for (int column = first; column < screen_columns; ++column) {
+            const int from = column - cells;
+            const auto at = static_cast<std::size_t>(row * screen_columns + from) * 2;
+            if (from >= first && from < screen_columns) video_.put(row, column, copy[at], copy[at + 1]);
+            else video_.put(row, column, static_cast<std::uint8_t>(pick(3) == 0 ? ' ' : 'a' + pick(26)), 0x1B);
+        }
+    }
+
     // One step of random change: mostly the data area scrolled by a line or a page, with the
-    // status digits changing; sometimes any band, a few cells, the cursor, the border.
+    // status digits changing; sometimes any band, rows slid sideways, a few cells, the cursor,
+    // the border.
     void step() {
-        switch (pick(8)) {
+        switch (pick(9)) {
         case 0: case 1: shift(2, 23, pick(2) == 0 ? 1 : -1); break;
         case 2: shift(2, 23, pick(2) == 0 ? 21 : -21); break;
         case 3: {
@@ -123,6 +147,11 @@ public:
         }
         case 4: fill_row(pick(25)); break;
         case 5: copy_row(pick(25), pick(25)); break;
+        case 6: {
+            const int cells = (1 + pick(4)) * (pick(2) == 0 ? 1 : -1);
+            for (int row = 2 + pick(4); row <= 23; row += 1 + pick(5)) slide(row, 6 + pick(40), cells);
+            break;
+        }
         default: break;
         }
         for (int i = pick(4); i > 0; --i) video_.put(24, 70 + pick(10), static_cast<std::uint8_t>('0' + pick(10)), 0x4F);
@@ -164,10 +193,14 @@ private:
     TerminalModel model_;
 };
 
-void expect_same_screen(const TerminalModel& shown, const TerminalModel& expected, const Frame& frame) {
+// On a terminal that wraps as soon as the last column is written, the bottom right cell is never
+// drawn: what it shows depends on what rows moved through it, so it is not compared.
+void expect_same_screen(const TerminalModel& shown, const TerminalModel& expected, const Frame& frame,
+                        bool bottom_right_drawn = true) {
     int differences = 0;
     for (int row = 0; row < shown.rows() && differences < 5; ++row) {
         for (int column = 0; column < shown.columns() && differences < 5; ++column) {
+            if (!bottom_right_drawn && row == shown.rows() - 1 && column == shown.columns() - 1) continue;
             if (!shown.same_look(expected, row, column)) {
                 ADD_FAILURE() << "cell " << row << "," << column << " shows " << shown.look(row, column) << " instead of "
                               << expected.look(row, column);
@@ -192,17 +225,21 @@ TEST(ScreenWriterScrolling, RandomFramesAndShiftsShowExactlyWhatDrawingEveryCell
             TerminalModel terminal(setup.rows, setup.columns, setup.codes.bce);
             Afresh afresh(setup);
             int scrolled = 0;
-            for (int step = 0; step < 50 && !HasFailure(); ++step) {
+            int slid = 0;
+            for (int step = 0; step < 60 && !HasFailure(); ++step) {
                 SCOPED_TRACE(testing::Message() << "step " << step);
                 const auto bytes = writer.update(frames.frame());
                 scrolled += step > 0 && sent_scrolling(bytes);
+                slid += sent_slide(bytes);
                 terminal.feed(bytes);
-                expect_same_screen(terminal, afresh.drawn(frames.frame()), frames.frame());
+                expect_same_screen(terminal, afresh.drawn(frames.frame()), frames.frame(), !setup.codes.am || setup.codes.xenl);
                 EXPECT_EQ(writer.update(frames.frame()), "");
                 frames.step();
             }
             if (setup.scrolls) EXPECT_GT(scrolled, 8);
             else EXPECT_EQ(scrolled, 0);
+            if (setup.slides) EXPECT_GT(slid, 2);
+            else EXPECT_EQ(slid, 0);
         }
     }
 }
@@ -243,7 +280,7 @@ protected:
 };
 
 TEST_F(ScrollingDownTest, ADownDeletesTheTopDataRowInsertsOneAboveTheMessageRowAndDrawsOnlyTheNewRow) {
-    const Terminal setup{"xterm", test::xterm_256color_scrolling(), 25, 80, true};
+    const Terminal setup{"xterm", test::xterm_256color_scrolling(), 25, 80, true, true};
     ScreenWriter writer(setup.codes, ColourDepth::colours256, Charset::utf8, 25, 80);
     TerminalModel terminal(25, 80, true);
     Afresh afresh(setup);
@@ -266,7 +303,7 @@ TEST_F(ScrollingDownTest, ADownDeletesTheTopDataRowInsertsOneAboveTheMessageRowA
 }
 
 TEST_F(ScrollingDownTest, AWiderTerminalGetsTheBorderBesideTheNewRowsBack) {
-    const Terminal setup{"xterm", test::xterm_256color_scrolling(), 25, 84, true};
+    const Terminal setup{"xterm", test::xterm_256color_scrolling(), 25, 84, true, true};
     video.set_border(2);
     ScreenWriter writer(setup.codes, ColourDepth::colours256, Charset::utf8, 25, 84);
     TerminalModel terminal(25, 84, true);
@@ -279,6 +316,88 @@ TEST_F(ScrollingDownTest, AWiderTerminalGetsTheBorderBesideTheNewRowsBack) {
         terminal.feed(bytes);
         expect_same_screen(terminal, afresh.drawn(frame()), frame());
     }
+}
+
+}  // namespace
+}  // namespace talvek::terminal
+
+namespace talvek::terminal {
+namespace {
+
+// A data area of text rows; typing in insert mode moves the rest of a row right, scrolling the
+// window sideways moves every row's text left.
+class SlidingTest : public ::testing::Test {
+protected:
+    SlidingTest() {
+        for (int row = 0; row < screen_rows; ++row) {
+            for (int column = 0; column < screen_columns; ++column) {
+                std::uint8_t code = ' ';
+                if (row >= 2 && row <= 23 && column >= 7 && column < 7 + 10 + row * 2)
+                    code = static_cast<std::uint8_t>('a' + (row + column) % 26);
+                video.put(row, column, code, row == 24 ? 0x4F : 0x1B);
+            }
+        }
+        video.set_cursor({10, 12});
+    }
+    void insert(int row, int column, std::uint8_t code) {
+        for (int c = screen_columns - 1; c > column; --c) video.put(row, c, video.character(row, c - 1), 0x1B);
+        video.put(row, column, code, 0x1B);
+    }
+    void scroll_sideways() {
+        for (int row = 2; row <= 23; ++row) {
+            for (int c = 7; c < screen_columns; ++c)
+                video.put(row, c, c + 1 < screen_columns ? video.character(row, c + 1) : 'z', 0x1B);
+        }
+    }
+    Frame frame() const { return Frame{video.memory(), video.cursor(), video.cursor_visible(), video.border()}; }
+
+    const Terminal setup{"xterm", test::xterm_256color_scrolling(), 25, 80, true, true};
+    ScreenWriter writer{setup.codes, ColourDepth::colours256, Charset::utf8, 25, 80};
+    TerminalModel terminal{25, 80, true};
+    Afresh afresh{setup};
+    platform::Video video{3, 8};
+};
+
+TEST_F(SlidingTest, ACharacterTypedInInsertModeInsertsACellAndDrawsOnlyIt) {
+    terminal.feed(writer.update(frame()));
+    for (int i = 0; i < 3; ++i) {
+        insert(10, 12 + i, static_cast<std::uint8_t>('A' + i));
+        video.put(24, 76, static_cast<std::uint8_t>('6' + i), 0x4F);
+        video.set_cursor({10, 13 + i});
+        const auto bytes = writer.update(frame());
+        terminal.feed(bytes);
+        expect_same_screen(terminal, afresh.drawn(frame()), frame());
+        EXPECT_EQ(bytes.find("\x1b[1@"), 0u) << testing::PrintToString(bytes);
+        // The insertion, the letter and the column indicator: not the rest of the row.
+        EXPECT_LT(bytes.size(), 40u) << testing::PrintToString(bytes);
+    }
+}
+
+TEST_F(SlidingTest, TheWindowScrolledSidewaysDeletesACellOfEachRow) {
+    ScreenWriter drawing(test::xterm_256color(), ColourDepth::colours256, Charset::utf8, 25, 80);
+    terminal.feed(writer.update(frame()));
+    drawing.update(frame());
+    for (int i = 0; i < 3; ++i) {
+        scroll_sideways();
+        const auto bytes = writer.update(frame());
+        terminal.feed(bytes);
+        expect_same_screen(terminal, afresh.drawn(frame()), frame());
+        EXPECT_TRUE(sent_slide(bytes));
+        // Against drawing the rows' cells again: a deletion and the new last cell a row.
+        EXPECT_LT(bytes.size() * 2, drawing.update(frame()).size()) << testing::PrintToString(bytes);
+    }
+}
+
+TEST_F(SlidingTest, ATerminalWithoutCharacterDeletionGetsTheCellsDrawn) {
+    ScreenWriter plain(test::xterm_256color(), ColourDepth::colours256, Charset::utf8, 25, 80);
+    TerminalModel shown(25, 80, false);
+    shown.feed(plain.update(frame()));
+    scroll_sideways();
+    insert(10, 12, 'A');
+    const auto bytes = plain.update(frame());
+    shown.feed(bytes);
+    expect_same_screen(shown, afresh.drawn(frame()), frame());
+    EXPECT_FALSE(sent_slide(bytes));
 }
 
 }  // namespace

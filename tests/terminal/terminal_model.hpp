@@ -1,7 +1,7 @@
 #pragma once
 // A small terminal for the screen writer's tests: it takes the xterm-style sequences the
 // writer sends (cursor moves, renditions, the line-drawing set, saving the cursor, scroll
-// regions, inserting and deleting lines, scrolling, clearing) and keeps the cells they leave,
+// regions, inserting and deleting lines and characters, scrolling, clearing) and keeps the cells they leave,
 // so that what an update sends can be checked by what it shows rather than by its bytes.
 // A sequence it does not know fails the test.
 #include <gtest/gtest.h>
@@ -206,6 +206,16 @@ private:
         case 'M':
             if (row_ >= top_ && row_ <= bottom_) scroll_up(row_, bottom_, n(0, 1));
             column_ = 0;
+            break;
+        case 'P':
+            for (int column = column_; column < columns_; ++column) {
+                cells_[index(row_, column)] = column + n(0, 1) < columns_ ? cells_[index(row_, column + n(0, 1))] : erased();
+            }
+            break;
+        case '@':
+            for (int column = columns_ - 1; column >= column_; --column) {
+                cells_[index(row_, column)] = column - n(0, 1) >= column_ ? cells_[index(row_, column - n(0, 1))] : erased();
+            }
             break;
         case 'J':
             if (numbers[0] != 2) ADD_FAILURE() << "only the whole screen is cleared";

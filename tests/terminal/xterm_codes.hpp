@@ -37,7 +37,8 @@ inline codes::Capabilities xterm_256color() {
     return c;
 }
 
-// The same with the line scrolling strings and the background-colour erase.
+// The same with the line scrolling strings, inserting and deleting characters, and the
+// background-colour erase.
 inline codes::Capabilities xterm_256color_scrolling() {
     auto c = xterm_256color();
     c.csr = "\x1b[%i%p1%d;%p2%dr";
@@ -49,6 +50,9 @@ inline codes::Capabilities xterm_256color_scrolling() {
     c.il = "\x1b[%p1%dL";
     c.dl1 = "\x1b[M";
     c.dl = "\x1b[%p1%dM";
+    c.dch1 = "\x1b[P";
+    c.dch = "\x1b[%p1%dP";
+    c.ich = "\x1b[%p1%d@";
     c.bce = true;
     return c;
 }
