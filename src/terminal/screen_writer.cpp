@@ -370,10 +370,8 @@ ScreenWriter::ScreenWriter(codes::Capabilities capabilities, ColourDepth depth, 
     }
     expand_moves();
     if (depth != ColourDepth::monochrome) {
-        for (int colour = 0; colour < 256; ++colour) {
-            foreground_[static_cast<std::size_t>(colour)] = codes::expand(codes_.setaf, colour);
-            background_[static_cast<std::size_t>(colour)] = codes::expand(codes_.setab, colour);
-        }
+        foreground_ = CountedMoves(codes_.setaf, 0, 256);
+        background_ = CountedMoves(codes_.setab, 0, 256);
     }
 }
 
@@ -811,31 +809,38 @@ std::string ScreenWriter::make_pen_change(const std::optional<Pen>& from, const 
     if (to.bold && !now.bold) pieces += codes_.bold;
     if (to.underline && !now.underline) pieces += codes_.smul;
     if (to.reverse && !now.reverse) pieces += codes_.rev;
-    if (to.foreground >= 0 && to.foreground != now.foreground) pieces += foreground_[static_cast<std::size_t>(to.foreground & 0xFF)];
-    if (to.background >= 0 && to.background != now.background) pieces += background_[static_cast<std::size_t>(to.background & 0xFF)];
+    if (to.foreground >= 0 && to.foreground != now.foreground) pieces += foreground_[to.foreground & 0xFF];
+    if (to.background >= 0 && to.background != now.background) pieces += background_[to.background & 0xFF];
     if (to.line_drawing != now.line_drawing) pieces += to.line_drawing ? codes_.smacs : codes_.rmacs;
     return codes::join_renditions(pieces);
 }
 
-void ScreenWriter::expand_moves() {
-    const auto by_count = [](const std::string& capability, int counts) {
-        std::vector<std::string> expanded(static_cast<std::size_t>(counts));
-        for (int count = 1; count < counts; ++count) expanded[static_cast<std::size_t>(count)] = codes::expand(capability, count);
-        return expanded;
-    };
-    right_ = by_count(codes_.cuf, columns_);
-    left_ = by_count(codes_.cub, columns_);
-    up_ = by_count(codes_.cuu, rows_);
-    down_ = by_count(codes_.cud, rows_);
-    column_.assign(static_cast<std::size_t>(columns_), std::string());
-    for (int column = 0; column < columns_; ++column) column_[static_cast<std::size_t>(column)] = codes::expand(codes_.hpa, column);
-    home_right_.assign(static_cast<std::size_t>(columns_), std::string());
-    if (!codes_.cr.empty()) {
-        for (int column = 1; column < columns_; ++column) {
-            const auto& right = right_[static_cast<std::size_t>(column)];
-            if (!right.empty()) home_right_[static_cast<std::size_t>(column)] = codes_.cr + right;
-        }
+CountedMoves::CountedMoves(std::string capability, int first, int counts, std::string prefix)
+    : capability_(std::move(capability)),
+      prefix_(std::move(prefix)),
+      first_(first),
+      expanded_(static_cast<std::size_t>(std::max(counts, 0))),
+      known_(expanded_.size(), false) {}
+
+const std::string& CountedMoves::operator[](int count) const {
+    static const std::string none;
+    if (count < first_ || static_cast<std::size_t>(count) >= expanded_.size() || capability_.empty()) return none;
+    const auto at = static_cast<std::size_t>(count);
+    if (!known_[at]) {
+        std::string expanded = codes::expand(capability_, count);
+        expanded_[at] = expanded.empty() ? std::string() : prefix_ + expanded;
+        known_[at] = true;
     }
+    return expanded_[at];
+}
+
+void ScreenWriter::expand_moves() {
+    right_ = CountedMoves(codes_.cuf, 1, columns_);
+    left_ = CountedMoves(codes_.cub, 1, columns_);
+    up_ = CountedMoves(codes_.cuu, 1, rows_);
+    down_ = CountedMoves(codes_.cud, 1, rows_);
+    column_ = CountedMoves(codes_.hpa, 0, columns_);
+    home_right_ = CountedMoves(codes_.cr.empty() ? std::string() : codes_.cuf, 1, columns_, codes_.cr);
     address_.assign(static_cast<std::size_t>(rows_ * columns_), std::string());
     shifts_.clear();
 }
@@ -858,9 +863,7 @@ std::string_view ScreenWriter::cursor_move(const std::optional<CursorPosition>& 
     };
     if (!from) return *best;
     static const std::string none;
-    const auto at = [](const std::vector<std::string>& moves, int count) -> const std::string& {
-        return count >= 0 && static_cast<std::size_t>(count) < moves.size() ? moves[static_cast<std::size_t>(count)] : none;
-    };
+    const auto at = [](const CountedMoves& moves, int count) -> const std::string& { return moves[count]; };
     if (from->row == to.row) {
         const int distance = to.column - from->column;
         if (distance > 0) consider(at(right_, distance));

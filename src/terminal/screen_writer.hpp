@@ -38,6 +38,23 @@ struct Pen {
     friend bool operator==(const Pen&, const Pen&) = default;
 };
 
+// One capability expanded for each count from `first` to `counts - 1`, each the first time it is
+// wanted: expanding costs more than the rest of a small update, and most counts never are.
+// "" outside that range and where the capability is empty; else `prefix` and the expansion.
+class CountedMoves {
+public:
+    CountedMoves() = default;
+    CountedMoves(std::string capability, int first, int counts, std::string prefix = {});
+    const std::string& operator[](int count) const;
+
+private:
+    std::string capability_;
+    std::string prefix_;
+    int first_ = 0;
+    mutable std::vector<std::string> expanded_;
+    mutable std::vector<bool> known_;
+};
+
 class ScreenWriter {
 public:
     // `rows` x `columns` is the terminal's size, at least 25 x 80.
@@ -94,8 +111,7 @@ private:
     const std::string& pen_change(const std::optional<Pen>& from, const Pen& to) const;
     std::string make_pen_change(const std::optional<Pen>& from, const Pen& to) const;
     std::string_view cursor_move(const std::optional<platform::CursorPosition>& from, platform::CursorPosition to) const;
-    // The moves for this size, expanded once: expanding a capability costs more than the
-    // rest of a small update.
+    // The moves for this size, each expanded when first wanted.
     void expand_moves();
     const std::string& address_of(platform::CursorPosition to) const;
 
@@ -142,10 +158,10 @@ private:
     bool erased_as(std::uint8_t code, std::uint8_t attribute, int background) const {
         return (blank_[code] || invisible_[attribute]) && erase_background_[attribute] == background;
     }
-    std::array<std::string, 256> foreground_;  // setaf for each colour number
-    std::array<std::string, 256> background_;  // setab for each colour number
-    std::vector<std::string> right_, left_, up_, down_, column_;  // cuf, cub, cuu, cud by count; hpa
-    std::vector<std::string> home_right_;                         // cr then cuf, by count
+    CountedMoves foreground_;                   // setaf for each colour number
+    CountedMoves background_;                   // setab for each colour number
+    CountedMoves right_, left_, up_, down_, column_;  // cuf, cub, cuu, cud by count; hpa
+    CountedMoves home_right_;                         // cr then cuf, by count
     std::vector<std::string> delete_, insert_;                    // dch, ich by count (empty: none)
     mutable std::vector<std::string> address_;  // cup by cell, expanded when first needed
     mutable std::string scratch_;               // cup outside the terminal's size
