@@ -155,32 +155,12 @@ class Vim:
         return (ended - started) / 1e9
 
 
-class KeyEcho:
-    """bench/key_echo: reads each key and answers it with one frame, nothing else. Its CPU per key
-    is the terminal's and the scheduler's share, the floor under every program's figure."""
-    name = "floor"
-
-    def __init__(self, program):
-        self.program = program
-
-    def start(self, ws):
-        proc = PtyProcess([self.program, "sample.txt"], ws.dir, ws.env)
-        proc.wait_for_text("60000", 20)
-        proc.settle(FRAME_QUIET_S, 10)
-        return proc
-
-    def enter_data_area(self, proc):
-        if not press(proc, b"\r"):
-            raise Timeout("key_echo did not answer")
-
-    def start_typing(self, proc):
-        pass
-
-    def stop_typing(self, proc):
-        pass
-
-    def quit(self, proc):
-        proc.terminate(5)
+def start_on_sample(program, ws):
+    """Starts a program on the workspace's text and waits for its first frame (the line count)."""
+    proc = PtyProcess([program, "sample.txt"], ws.dir, ws.env)
+    proc.wait_for_text("60000", 20)
+    proc.settle(FRAME_QUIET_S, 10)
+    return proc
 
 
 class Talvek:
@@ -190,10 +170,7 @@ class Talvek:
         self.program = program
 
     def start(self, ws):
-        proc = PtyProcess([self.program, "sample.txt"], ws.dir, ws.env)
-        proc.wait_for_text("60000", 20)
-        proc.settle(FRAME_QUIET_S, 10)
-        return proc
+        return start_on_sample(self.program, ws)
 
     def enter_data_area(self, proc):
         # Enter on the empty command field takes the cursor into the data area, on line 1.
@@ -237,6 +214,17 @@ class Talvek:
 
 
 # --- measurements ---------------------------------------------------------------------------
+
+class KeyEcho(Talvek):
+    """bench/key_echo: reads each key and answers it with one frame, nothing else. Its CPU per key
+    is the terminal's and the scheduler's share, the floor under every program's figure. It is
+    started, driven and ended as talvek is."""
+    name = "floor"
+
+    def enter_data_area(self, proc):
+        if not press(proc, b"\r"):
+            raise Timeout("key_echo did not answer")
+
 
 def first_empty_line(sample):
     with open(sample, "rb") as f:

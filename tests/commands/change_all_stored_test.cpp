@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "commands/find.hpp"
+#include "support/search_state.hpp"
 #include "text/stored_form.hpp"
 #include "text/stored_substitution.hpp"
 
@@ -15,21 +16,6 @@ namespace talvek {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-SearchState search_for(std::string_view text, bool ignore_case, std::string_view replacement) {
-    SearchState search;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<std::uint8_t>(text[i]);
-        search.text[i] = c;
-        search.swapped[i] = ignore_case ? swap_letter_case(c) : c;
-    }
-    search.length = static_cast<int>(text.size());
-    search.ignores_case = ignore_case;
-    std::copy(replacement.begin(), replacement.end(), search.replacement.begin());
-    search.replacement_length = static_cast<int>(replacement.size());
-    search.replacement_given = true;
-    return search;
-}
 
 StoredSubstitute substitute_for(const SearchState& search) {
     const auto length = static_cast<std::size_t>(search.length);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "commands/find.hpp"
+#include "support/search_state.hpp"
 #include "text/store_fixture.hpp"
 #include "text/stored_form.hpp"
 
@@ -18,21 +19,6 @@ using Bytes = std::vector<std::uint8_t>;
 
 Bytes bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
 std::span<const std::uint8_t> span_of(const Bytes& bytes) { return {bytes.data(), bytes.size()}; }
-
-SearchState search_for(std::string_view text, bool ignore_case = false, std::string_view replacement = {}) {
-    SearchState search;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<std::uint8_t>(text[i]);
-        search.text[i] = c;
-        search.swapped[i] = ignore_case ? swap_letter_case(c) : c;
-    }
-    search.length = static_cast<int>(text.size());
-    search.ignores_case = ignore_case;
-    std::copy(replacement.begin(), replacement.end(), search.replacement.begin());
-    search.replacement_length = static_cast<int>(replacement.size());
-    search.replacement_given = true;
-    return search;
-}
 
 TEST(FindMatch, OnlyLettersSwapCase) {
     EXPECT_EQ(swap_letter_case('a'), 'A');
