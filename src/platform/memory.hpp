@@ -82,6 +82,9 @@ public:
     // `free_after_program` is what is left for allocation once the program block is shrunk to
     // its image plus `stack_room`.
     Memory(Paragraphs image, Paragraphs free_after_image, std::span<std::uint8_t> stretch = {});
+    // Side bytes lent from the stretch point back at their memory, which therefore stays put.
+    Memory(const Memory&) = delete;
+    Memory& operator=(const Memory&) = delete;
 
     // Service 4Ah on the program's block.
     ResizeOutcome resize_program(Paragraphs paragraphs);
