@@ -212,6 +212,33 @@ TEST(LosslessSave, AFileLargerThanMemoryKeepsEveryLine) {
     EXPECT_TRUE(saved == bytes.substr(0, third) + bytes.substr(fourth)) << "size " << saved.size() << " of " << bytes.size();
 }
 
+// The program's memory places the store's blocks and the file's bytes in one stretch; a text
+// whose bytes fit there beside its store, and one too large for it, save as on the heap.
+TEST(LosslessSave, TextsInTheMemoryStretchSaveAsTextsOnTheHeap) {
+    std::string fits;
+    for (int i = 1; fits.size() < 400'000; ++i) fits += "\tline " + std::to_string(i) + "  of a text\r\n";
+    std::string too_large;
+    for (int i = 1; too_large.size() < 2'000'000; ++i) too_large += "a longer line of text " + std::to_string(i) + std::string(40, '.') + "\n";
+    for (const std::string* text : {&fits, &too_large}) {
+        for (const std::size_t stretch : {std::size_t{0}, std::size_t{3} << 18, std::size_t{2} << 20}) {
+            SCOPED_TRACE(testing::Message() << "text of " << text->size() << " bytes, stretch " << stretch);
+            test::MachineOptions options;
+            options.memory_stretch = stretch;
+            test::HeadlessMachine m(options);
+            m.write_file("notes.txt", *text);
+            m.start("notes.txt");
+            go_to(m, 3);
+            m.press(key::f4);
+            m.press(key::f8);
+            const std::size_t from = text->find('\n', text->find('\n') + 1) + 1;  // line 3 goes
+            const std::size_t to = text->find('\n', from) + 1;
+            const std::string expected = text->substr(0, from) + text->substr(to);
+            const std::string saved = m.file("notes.txt");
+            EXPECT_TRUE(saved == expected) << "size " << saved.size() << " of " << expected.size();
+        }
+    }
+}
+
 // --- lines longer than the longest line ---
 
 class KeptWhole : public testing::Test {

@@ -182,13 +182,15 @@ struct HeadlessMachine::Parts {
     Parts(const MachineOptions& options, const std::filesystem::path& dir, const std::filesystem::path& settings)
         : video(options.video_mode, options.display_code),
           keyboard(shared),
-          memory(0x0800, options.memory + 0x11 + 20),
+          stretch(options.memory_stretch, 0),
+          memory(0x0800, options.memory + 0x11 + 20, stretch),
           files(dir),
           settings_file(settings),
           clock(options.clock) {}
     Shared shared;
     platform::Video video;
     QueueKeyboard keyboard;
+    std::vector<std::uint8_t> stretch;
     platform::Memory memory;
     host::HostFileSystem files;
     host::HostSettingsStorage settings_file;

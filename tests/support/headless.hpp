@@ -41,6 +41,9 @@ struct MachineOptions {
     std::uint8_t display_code = 8;
     platform::DateTime clock{2026, 12, 22, 2, 9, 30, 0, 0};
     std::optional<std::vector<std::uint8_t>> settings_file;  // its bytes; none: no file
+    // When not 0: the bytes of a stretch the DOS memory places its blocks and the file's bytes
+    // in, as the program's own memory does (zero at first).
+    std::size_t memory_stretch = 0;
 };
 
 class HeadlessMachine {
