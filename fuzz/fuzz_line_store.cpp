@@ -73,10 +73,16 @@ struct Model {
 };
 
 struct Fixture {
-    explicit Fixture(talvek::platform::Paragraphs paragraphs) : memory(0x800, paragraphs), store(memory) {
+    // The blocks are placed in a stretch too small for all of them, so that some come from the
+    // heap and freed places are taken again.
+    explicit Fixture(talvek::platform::Paragraphs paragraphs)
+        : stretch(std::size_t{paragraphs} * talvek::platform::paragraph_bytes * 2 / 3, 0),
+          memory(0x800, paragraphs, stretch),
+          store(memory) {
         memory.resize_program(0x800);
         store.set_memory_available(paragraphs);
     }
+    std::vector<std::uint8_t> stretch;
     talvek::platform::Memory memory;
     LineStore store;
 };

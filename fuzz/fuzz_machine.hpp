@@ -150,7 +150,12 @@ inline const std::filesystem::path& process_dir() {
 // The machine's parts; cheap enough to build afresh for every run, over the process's directory.
 struct FuzzMachine {
     explicit FuzzMachine(platform::Paragraphs memory_size = 73264)
-        : dir(process_dir()), video(3, 8), keyboard(dos), memory(0x0800, memory_size + 0x11 + 20), files(dir) {}
+        : dir(process_dir()),
+          video(3, 8),
+          keyboard(dos),
+          stretch(std::size_t{memory_size} * platform::paragraph_bytes * 3 / 2, 0),
+          memory(0x0800, memory_size + 0x11 + 20, stretch),
+          files(dir) {}
     FuzzMachine(const FuzzMachine&) = delete;
     FuzzMachine& operator=(const FuzzMachine&) = delete;
 
@@ -167,6 +172,9 @@ struct FuzzMachine {
     FuzzDos dos;
     platform::Video video;
     ScriptKeyboard keyboard;
+    // As in the program, the blocks and the file's bytes share one stretch (here half again the
+    // size of the pool, so that blocks and bytes also meet the end of it).
+    std::vector<std::uint8_t> stretch;
     platform::Memory memory;
     host::HostFileSystem files;
     MemorySettings settings;

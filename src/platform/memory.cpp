@@ -6,7 +6,7 @@
 namespace talvek::platform {
 
 Memory::Memory(Paragraphs image, Paragraphs free_after_image, std::span<std::uint8_t> stretch)
-    : image_(image), pool_(free_after_image), program_extra_(free_after_image), free_(0), stretch_(stretch) {}
+    : image_(image), program_extra_(free_after_image), free_(0), stretch_(stretch) {}
 
 ResizeOutcome Memory::resize_program(Paragraphs paragraphs) {
     const Paragraphs reachable = image_ + program_extra_ + free_;

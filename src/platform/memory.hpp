@@ -108,7 +108,6 @@ public:
 
 private:
     Paragraphs image_;
-    Paragraphs pool_;              // all paragraphs beyond the image
     Paragraphs program_extra_ = 0; // paragraphs the program block holds beyond its image
     Paragraphs free_;
     bool refuse_ = false;
