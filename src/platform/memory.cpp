@@ -46,7 +46,7 @@ void SideBytes::give_back() {
 SideBytes Memory::take_side_bytes(std::size_t size) {
     std::size_t top = 0;
     for (const Block& block : blocks_) {
-        if (block.in_use && !block.own) top = std::max(top, block.offset + block.size);
+        if (block.in_stretch()) top = std::max(top, block.end());
     }
     if (side_size_ != 0 || size == 0 || size > stretch_.size() - top) return SideBytes(size);
     SideBytes side;
@@ -64,24 +64,18 @@ void Memory::give_back_side() {
     side_size_ = 0;
 }
 
-// The first gap of the stretch that holds `size` bytes (below the side bytes); empty when none does.
-std::span<std::uint8_t> Memory::place_in_stretch(std::size_t size, std::size_t& offset) const {
+// Where the first gap of the stretch that holds `size` bytes (below the side bytes) starts;
+// none when no gap does.
+std::optional<std::size_t> Memory::place_in_stretch(std::size_t size) const {
     std::size_t at = 0;
-    for (;;) {
-        const Block* overlapping = nullptr;
-        for (const Block& block : blocks_) {
-            if (block.in_use && !block.own && block.offset < at + size && at < block.offset + block.size) {
-                overlapping = &block;
-                break;
-            }
-        }
-        if (overlapping == nullptr) break;
-        at = overlapping->offset + overlapping->size;
+    const auto overlaps = [&](const Block& block) { return block.in_stretch() && block.offset < at + size && at < block.end(); };
+    for (auto found = std::find_if(blocks_.begin(), blocks_.end(), overlaps); found != blocks_.end();
+         found = std::find_if(blocks_.begin(), blocks_.end(), overlaps)) {
+        at = found->end();
     }
     const std::size_t end = side_size_ != 0 ? side_offset_ : stretch_.size();
-    if (at + size > end) return {};
-    offset = at;
-    return stretch_.subspan(at, size);
+    if (at + size > end) return std::nullopt;
+    return at;
 }
 
 Result<BlockHandle> Memory::allocate(Paragraphs paragraphs, Paragraphs* largest) {
@@ -91,7 +85,9 @@ Result<BlockHandle> Memory::allocate(Paragraphs paragraphs, Paragraphs* largest)
     Block block;
     block.in_use = true;
     block.size = std::size_t{paragraphs} * paragraph_bytes;
-    if (place_in_stretch(block.size, block.offset).empty()) {
+    if (const auto offset = place_in_stretch(block.size)) {
+        block.offset = *offset;
+    } else {
         block.own = ZeroedBytes(block.size);
         if (!block.own) return DosError::insufficient_memory;
     }
@@ -111,7 +107,7 @@ DosError Memory::release(BlockHandle block) {
     Block& slot = blocks_[block.id - 1];
     free_ += static_cast<Paragraphs>(slot.size / paragraph_bytes) + 1;
     // A block given out again reads zero, as a fresh one does.
-    if (!slot.own) std::fill_n(stretch_.begin() + static_cast<std::ptrdiff_t>(slot.offset), slot.size, std::uint8_t{0});
+    if (slot.in_stretch()) std::fill_n(stretch_.begin() + static_cast<std::ptrdiff_t>(slot.offset), slot.size, std::uint8_t{0});
     slot = Block{};
     return DosError::none;
 }

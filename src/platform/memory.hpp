@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -117,9 +118,11 @@ private:
         std::size_t offset = 0;
         std::size_t size = 0;
         ZeroedBytes own;
+        bool in_stretch() const { return in_use && !own; }
+        std::size_t end() const { return offset + size; }
     };
     friend class SideBytes;
-    std::span<std::uint8_t> place_in_stretch(std::size_t size, std::size_t& offset) const;
+    std::optional<std::size_t> place_in_stretch(std::size_t size) const;
     void give_back_side();
 
     std::span<std::uint8_t> stretch_;

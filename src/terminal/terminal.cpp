@@ -29,9 +29,9 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
-#include <string_view>
 
 #include "terminal/screen_writer.hpp"
 #include "terminal/terminal_codes.hpp"
@@ -140,15 +140,15 @@ termios editing_modes(termios modes) {
 std::pair<int, int> terminal_size(int fd) {
     winsize size{};
     if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) return {size.ws_row, size.ws_col};
-    auto from_environment = [](const char* name, const char* capability_name) {
-        if (const char* value = std::getenv(name)) {
+    auto from_settings = [](const char* variable, const char* capability_name) {
+        if (const char* value = std::getenv(variable)) {
             if (const int number = std::atoi(value); number > 0) return number;
         }
         const int number = tigetnum(capability_name);
         return number > 0 ? number : 0;
     };
-    const int rows = from_environment("LINES", "lines");
-    const int columns = from_environment("COLUMNS", "cols");
+    const int rows = from_settings("LINES", "lines");
+    const int columns = from_settings("COLUMNS", "cols");
     return {rows > 0 ? rows : platform::screen_rows, columns > 0 ? columns : platform::screen_columns};
 }
 
@@ -272,14 +272,15 @@ Terminal::Terminal(int input_fd, int output_fd) : state_(std::make_unique<State>
     const termios modes = editing_modes(s.user_modes);
     ::tcsetattr(output_fd, TCSADRAIN, &modes);
     std::tie(s.rows, s.columns) = terminal_size(output_fd);
-    s.writer.emplace(codes::terminfo_capabilities(), s.depth, s.charset, s.rows, s.columns);
+    const codes::Capabilities capabilities = codes::terminfo_capabilities();
+    s.writer.emplace(capabilities, s.depth, s.charset, s.rows, s.columns);
 
     s.prepare_emergency_restore();
     // The alternate screen, the whole screen as the scrolling region, the plain rendition; the
     // screen writer clears the screen with its first frame.
     std::string start(capability("smcup"));
-    start += codes::expand(std::string(capability("csr")), 0, s.rows - 1);
-    start += capability("sgr0");
+    start += codes::expand(capabilities.csr, 0, s.rows - 1);
+    start += capabilities.sgr0;
     start += codes::enter_key_modes;
     start += codes::paste_on;
     start += codes::mouse_on;

@@ -14,6 +14,7 @@
 
 #include "host/dos_names.hpp"
 #include "host/host_files.hpp"
+#include "support/temp_tree.hpp"
 
 namespace talvek::host {
 namespace {
@@ -33,20 +34,12 @@ std::span<const std::uint8_t> bytes_of(std::string_view text) {
 class HostFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "talvek-host-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        top_ = pattern;
         fs::create_directory(top_ / "c");
         fs::create_directory(top_ / "elsewhere");
         files_ = std::make_unique<HostFileSystem>(top_ / "c");
     }
     void TearDown() override {
         files_.reset();
-        std::error_code error;
-        for (const auto& entry : fs::recursive_directory_iterator(top_, error)) {
-            fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, error);
-        }
-        fs::remove_all(top_, error);
     }
 
     fs::path host(const std::string& relative) const { return top_ / "c" / relative; }
@@ -98,7 +91,8 @@ protected:
         return names;
     }
 
-    fs::path top_;
+    test::TempTree tree_{"talvek-host"};
+    fs::path top_ = tree_.path();
     std::unique_ptr<HostFileSystem> files_;
 };
 

@@ -16,6 +16,7 @@
 #include "host/linux_clock.hpp"
 #include "host/linux_dos.hpp"
 #include "host/linux_printer.hpp"
+#include "support/temp_tree.hpp"
 
 namespace talvek::host {
 namespace {
@@ -26,22 +27,14 @@ namespace status = platform::printer_status;
 
 class TempDir : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "talvek-services-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code error;
-        fs::remove_all(dir_, error);
-    }
     static std::string contents(const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
         std::ostringstream out;
         out << in.rdbuf();
         return out.str();
     }
-    fs::path dir_;
+    test::TempTree tree_{"talvek-services"};
+    fs::path dir_ = tree_.path();
 };
 
 using SettingsStorage = TempDir;

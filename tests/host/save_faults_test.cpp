@@ -20,6 +20,7 @@
 
 #include "host/host_files.hpp"
 #include "host/unique_fd.hpp"
+#include "support/temp_tree.hpp"
 
 namespace talvek::host {
 namespace {
@@ -39,9 +40,6 @@ struct Killed {};
 class SaveFaults : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "talvek-faults-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        top_ = pattern;
         fs::create_directory(top_ / "c");
         fs::create_directory(top_ / "state");
         files_ = std::make_unique<HostFileSystem>(top_ / "c");
@@ -49,11 +47,6 @@ protected:
     }
     void TearDown() override {
         files_.reset();
-        std::error_code error;
-        for (const auto& entry : fs::recursive_directory_iterator(top_, error)) {
-            fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, error);
-        }
-        fs::remove_all(top_, error);
     }
 
     fs::path host(const std::string& relative) const { return top_ / "c" / relative; }
@@ -94,7 +87,8 @@ protected:
         return st.st_mode;
     }
 
-    fs::path top_;
+    test::TempTree tree_{"talvek-faults"};
+    fs::path top_ = tree_.path();
     std::unique_ptr<HostFileSystem> files_;
 };
 

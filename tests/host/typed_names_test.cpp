@@ -9,6 +9,7 @@
 
 #include "host/dos_names.hpp"
 #include "host/host_files.hpp"
+#include "support/temp_tree.hpp"
 
 namespace talvek::host {
 namespace {
@@ -19,9 +20,6 @@ using platform::DosError;
 class TypedNames : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "talvek-typed-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        top_ = pattern;
         fs::create_directory(top_ / "c");
         write("mpc_copyright.txt");
         write("Read Me.txt");
@@ -32,8 +30,6 @@ protected:
     }
     void TearDown() override {
         files_.reset();
-        std::error_code error;
-        fs::remove_all(top_, error);
     }
     void write(const std::string& relative) const {
         const auto path = top_ / "c" / relative;
@@ -47,7 +43,8 @@ protected:
     }
     static std::string error(DosError e) { return "error " + std::to_string(static_cast<int>(e)); }
 
-    fs::path top_;
+    test::TempTree tree_{"talvek-typed"};
+    fs::path top_ = tree_.path();
     std::unique_ptr<HostFileSystem> files_;
 };
 
