@@ -67,6 +67,12 @@ std::size_t next_of_either(std::span<const std::uint8_t> text, std::size_t at, s
 constexpr std::array<std::uint8_t, 16> sixteen_blanks = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
                                                          ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
 
+}  // namespace
+// In a namespace of its own, not the anonymous one: the profile-guided build (scripts/build-release)
+// finds the record of StoredTextReader::walk's instance for a sink only when the sink's name is
+// not local to this file.
+namespace find_sink {
+
 // Fills a line buffer from stored text in stretches (StoredTextReader::walk).
 class LineTextSink {
 public:
@@ -95,6 +101,10 @@ private:
     LineText& buffer_;
     std::size_t length_ = 0;
 };
+
+}  // namespace find_sink
+using find_sink::LineTextSink;
+namespace {
 
 // The line's characters as fetch_line gives them, read with the store's text blocks `blocks`.
 std::span<const std::uint8_t> fetch(const Editor& editor, const ReadOnlyTextBlocks& blocks, std::uint16_t line,

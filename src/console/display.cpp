@@ -47,6 +47,12 @@ bool in_marked_range(const Editor& editor, int line) {
     return range.active && line >= range.first && line <= range.last;
 }
 
+}  // namespace
+// In a namespace of its own, not the anonymous one: the profile-guided build (scripts/build-release)
+// finds the record of StoredTextReader::walk's instance for a sink only when the sink's name is
+// not local to this file.
+namespace window_sink {
+
 // The window's part of a stored line: its characters from column horizontal offset + 1 on (a raw
 // record from its first byte, whatever the offset), into a buffer that starts out blank. Blank
 // runs first use up the columns still to be skipped; inside the window they only advance.
@@ -78,6 +84,9 @@ private:
     int skip_;
     int out_ = 0;
 };
+}  // namespace window_sink
+using window_sink::WindowSink;
+namespace {
 
 void window_characters(const Editor& editor, int line, std::span<std::uint8_t, widest_window> window) {
     std::fill(window.begin(), window.end(), ' ');

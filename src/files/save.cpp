@@ -66,6 +66,12 @@ private:
     std::size_t columns_ = 0;  // characters written
 };
 
+}  // namespace
+// In a namespace of its own, not the anonymous one: the profile-guided build (scripts/build-release)
+// finds the record of StoredTextReader::walk's instance for a sink only when the sink's name is
+// not local to this file.
+namespace save_sinks {
+
 class PlainSink {
 public:
     PlainSink(LineBytes out, const TextForm& form) : out_(out, form) {}
@@ -127,6 +133,11 @@ private:
     int column_ = 0;
     std::uint8_t open_quote_ = 0;
 };
+
+}  // namespace save_sinks
+using save_sinks::PlainSink;
+using save_sinks::TabbedSink;
+namespace {
 
 template <class Sink>
 std::size_t form_in(StoredTextReader line, const TextForm& form, LineBytes bytes) {

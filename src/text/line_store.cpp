@@ -207,7 +207,10 @@ StoredTextReader LineStore::read_line(std::uint16_t line) const {
     return StoredTextReader::raw(block.subspan(found.offset, std::min(length, block.size() - found.offset)));
 }
 
-namespace {
+// In a namespace of its own, not the anonymous one: the profile-guided build (scripts/build-release)
+// finds the record of StoredTextReader::walk's instance for a sink only when the sink's name is
+// not local to this file.
+namespace fetch_sink {
 
 // Expands stored text into a caller's buffer, as far as it reaches.
 class CharacterSink {
@@ -232,7 +235,8 @@ private:
     std::size_t written_ = 0;
 };
 
-}  // namespace
+}  // namespace fetch_sink
+using fetch_sink::CharacterSink;
 
 int LineStore::fetch_line(std::uint16_t line, std::span<std::uint8_t> destination) const {
     CharacterSink sink(destination);
