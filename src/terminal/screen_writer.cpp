@@ -86,6 +86,29 @@ std::uint64_t row_hash(const std::uint8_t* row) {
     return hash;
 }
 
+// Of four cells (two bytes each, read as one word), those that differ between `a` and `b`: bit i
+// for cell i.
+unsigned differing_of_four(std::uint64_t a, std::uint64_t b) {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t low_bits = 0x7FFF7FFF7FFF7FFFULL;
+        const std::uint64_t x = a ^ b;
+        // The top bit of each 16-bit lane, set where the lane is not zero.
+        const std::uint64_t lanes = (((x & low_bits) + low_bits) | x) & ~low_bits;
+        return static_cast<unsigned>(((lanes >> 15) & 1) | ((lanes >> 30) & 2) | ((lanes >> 45) & 4) | ((lanes >> 60) & 8));
+    } else {
+        unsigned cells = 0;
+        for (unsigned cell = 0; cell < 4; ++cell) cells |= (((a ^ b) >> (48 - 16 * cell)) & 0xFFFF) != 0 ? 1u << cell : 0u;
+        return cells;
+    }
+}
+
+// Of the four stale flags from `flags` on, those set: bit i for flag i.
+unsigned stale_of_four(const std::uint8_t* flags) {
+    unsigned cells = 0;
+    for (unsigned cell = 0; cell < 4; ++cell) cells |= flags[cell] != 0 ? 1u << cell : 0u;
+    return cells;
+}
+
 // Whether any of `count` flags from `from` on is set, eight at a time.
 bool any_set(const std::uint8_t* from, std::size_t count) {
     std::uint64_t any = 0;
@@ -213,9 +236,10 @@ private:
         }
         // The changes sorted by colour in that order, each colour's in row order.
         std::array<std::size_t, most_colour_groups + 1> starts{};
-        const auto group_of = [&](int cell) {
-            return static_cast<std::size_t>(std::find(group, end, static_cast<int>(class_of(cell))) - group);
-        };
+        std::array<std::uint8_t, 256> group_of_class;
+        group_of_class.fill(static_cast<std::uint8_t>(count));
+        for (std::size_t i = 0; i < count; ++i) group_of_class[static_cast<std::size_t>(colours[i])] = static_cast<std::uint8_t>(i);
+        const auto group_of = [&](int cell) -> std::size_t { return group_of_class[class_of(cell)]; };
         auto& sorted = writer_.sorted_changes_;
         sorted.resize(writer_.changes_.size());
         for (const int cell : writer_.changes_) ++starts[group_of(cell)];
@@ -443,7 +467,7 @@ bool ScreenWriter::has_stale(std::size_t row) {
     return false;
 }
 
-// Four cells at a time.
+// Four cells at a time, told apart by bits.
 void ScreenWriter::find_changes(const Frame& frame, const Rows& rows) {
     changes_.clear();
     const std::uint8_t* shown = shown_.cells.data();
@@ -454,13 +478,14 @@ void ScreenWriter::find_changes(const Frame& frame, const Rows& rows) {
         const bool any_stale = has_stale(static_cast<std::size_t>(row));
         for (int first = row_start; first < row_start + screen_columns; first += 4) {
             const auto at = static_cast<std::size_t>(first) * 2;
-            if (!any_stale && std::memcmp(shown + at, now + at, 8) == 0) continue;
-            for (int cell = first; cell < first + 4; ++cell) {
-                const auto byte = static_cast<std::size_t>(cell) * 2;
-                if (shown_.stale[static_cast<std::size_t>(cell)] != 0 || shown[byte] != now[byte] ||
-                    shown[byte + 1] != now[byte + 1])
-                    changes_.push_back(cell);
-            }
+            std::uint64_t was;
+            std::uint64_t is;
+            std::memcpy(&was, shown + at, 8);
+            std::memcpy(&is, now + at, 8);
+            const unsigned stale = any_stale ? stale_of_four(shown_.stale.data() + first) : 0;
+            if (was == is && stale == 0) continue;
+            for (unsigned cells = differing_of_four(was, is) | stale; cells != 0; cells &= cells - 1)
+                changes_.push_back(first + std::countr_zero(cells));
         }
     }
 }
@@ -819,18 +844,16 @@ CountedMoves::CountedMoves(std::string capability, int first, int counts, std::s
     : capability_(std::move(capability)),
       prefix_(std::move(prefix)),
       first_(first),
-      expanded_(static_cast<std::size_t>(std::max(counts, 0))),
-      known_(expanded_.size(), false) {}
+      expanded_(static_cast<std::size_t>(std::max(counts - first, 0))),
+      known_(expanded_.size(), 0) {}
 
-const std::string& CountedMoves::operator[](int count) const {
+const std::string& CountedMoves::expand(int count) const {
     static const std::string none;
-    if (count < first_ || static_cast<std::size_t>(count) >= expanded_.size() || capability_.empty()) return none;
-    const auto at = static_cast<std::size_t>(count);
-    if (!known_[at]) {
-        std::string expanded = codes::expand(capability_, count);
-        expanded_[at] = expanded.empty() ? std::string() : prefix_ + expanded;
-        known_[at] = true;
-    }
+    const auto at = static_cast<std::size_t>(count - first_);
+    if (count < first_ || at >= expanded_.size()) return none;
+    const std::string expanded = capability_.empty() ? std::string() : codes::expand(capability_, count);
+    expanded_[at] = expanded.empty() ? std::string() : prefix_ + expanded;
+    known_[at] = 1;
     return expanded_[at];
 }
 
@@ -913,7 +936,7 @@ std::string_view ScreenWriter::cursor_move(const std::optional<CursorPosition>& 
             }
         }
         if (up_or_down != nullptr && shortest < best->size()) {
-            combined_ = *up_or_down + *across;
+            combined_.assign(*up_or_down).append(*across);
             best = &combined_;
         }
     }

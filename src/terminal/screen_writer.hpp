@@ -45,14 +45,21 @@ class CountedMoves {
 public:
     CountedMoves() = default;
     CountedMoves(std::string capability, int first, int counts, std::string prefix = {});
-    const std::string& operator[](int count) const;
+    // Inline: a cursor move weighs several of these, for every move of a frame.
+    const std::string& operator[](int count) const {
+        const auto at = static_cast<std::size_t>(count - first_);
+        if (at < known_.size() && known_[at]) return expanded_[at];
+        return expand(count);
+    }
 
 private:
+    const std::string& expand(int count) const;
+
     std::string capability_;
     std::string prefix_;
     int first_ = 0;
-    mutable std::vector<std::string> expanded_;
-    mutable std::vector<bool> known_;
+    mutable std::vector<std::string> expanded_;  // by count - first
+    mutable std::vector<std::uint8_t> known_;
 };
 
 class ScreenWriter {

@@ -244,6 +244,32 @@ TEST(ScreenWriterScrolling, RandomFramesAndShiftsShowExactlyWhatDrawingEveryCell
     }
 }
 
+// Cells are compared four at a time; a change of any one bit of a character or an attribute, in
+// any cell of the four, is drawn.
+TEST(ScreenWriterChanges, AChangeOfAnyBitOfACharacterOrAttributeInAnyCellIsDrawn) {
+    const Terminal setup{"xterm", test::xterm_256color_scrolling(), 25, 80, true, true};
+    platform::Video video{3, 8};
+    for (int column = 0; column < screen_columns; ++column) video.put(5, column, 'a', 0x17);
+    const auto frame = [&] { return Frame{video.memory(), video.cursor(), video.cursor_visible(), video.border()}; };
+    for (int cell = 40; cell < 44; ++cell) {
+        for (int bit = 0; bit < 16; ++bit) {
+            SCOPED_TRACE(testing::Message() << "cell " << cell << ", bit " << bit);
+            ScreenWriter writer(setup.codes, ColourDepth::colours256, Charset::utf8, 25, 80);
+            TerminalModel terminal(25, 80, true);
+            Afresh afresh(setup);
+            video.put(5, cell, 'a', 0x17);
+            terminal.feed(writer.update(frame()));
+            const auto flip = static_cast<std::uint8_t>(1u << (bit % 8));
+            if (bit < 8) video.put(5, cell, static_cast<std::uint8_t>('a' ^ flip), 0x17);
+            else video.put(5, cell, 'a', static_cast<std::uint8_t>(0x17 ^ flip));
+            terminal.feed(writer.update(frame()));
+            expect_same_screen(terminal, afresh.drawn(frame()), frame());
+            EXPECT_EQ(writer.update(frame()), "");
+            video.put(5, cell, 'a', 0x17);
+        }
+    }
+}
+
 // The editing screen after Down at the bottom of the data area: the data rows move up by one
 // and the message row's line number changes.
 class ScrollingDownTest : public ::testing::Test {
