@@ -364,14 +364,14 @@ ScreenWriter::ScreenWriter(codes::Capabilities capabilities, ColourDepth depth, 
         const auto index = static_cast<std::size_t>(code);
         const auto glyph = cell_glyph(static_cast<std::uint8_t>(code), charset);
         if (!glyph.line_drawing) {
-            texts_[index] = utf8(glyph.character);
+            texts_[index].set(utf8(glyph.character));
             continue;
         }
         const auto letter = static_cast<char>(glyph.character);
         if (codes_.smacs.empty()) {
-            texts_[index] = std::string(1, without_line_drawing(letter));
+            texts_[index].set(std::string(1, without_line_drawing(letter)));
         } else {
-            texts_[index] = std::string(1, line_drawing_byte(letter, codes_.acsc));
+            texts_[index].set(std::string(1, line_drawing_byte(letter, codes_.acsc)));
             line_drawing_[index] = true;
         }
     }
@@ -388,7 +388,7 @@ ScreenWriter::ScreenWriter(codes::Capabilities capabilities, ColourDepth depth, 
             }
         }
     }
-    for (std::size_t code = 0; code < 256; ++code) blank_[code] = texts_[code] == " ";
+    for (std::size_t code = 0; code < 256; ++code) blank_[code] = texts_[code].text() == " ";
     for (std::size_t attribute = 0; attribute < 256; ++attribute) {
         erase_background_[attribute] = erase_shows_as(pens_[attribute]) ? pens_[attribute].background : no_erase;
     }
@@ -397,6 +397,11 @@ ScreenWriter::ScreenWriter(codes::Capabilities capabilities, ColourDepth depth, 
         foreground_ = CountedMoves(codes_.setaf, 0, 256);
         background_ = CountedMoves(codes_.setab, 0, 256);
     }
+}
+
+void ScreenWriter::Glyph::set(std::string_view text) {
+    length = static_cast<std::uint8_t>(std::min(text.size(), bytes.size()));
+    std::copy_n(text.begin(), length, bytes.begin());
 }
 
 void ScreenWriter::resize(int rows, int columns) {
@@ -802,7 +807,7 @@ ScreenWriter::Look ScreenWriter::look(std::uint8_t code, std::uint8_t attribute)
     Pen pen = pens_[attribute];
     if (invisible_[attribute]) return {pen, " "};
     pen.line_drawing = line_drawing_[code];
-    return {pen, texts_[code]};
+    return {pen, texts_[code].text()};
 }
 
 ScreenWriter::Look ScreenWriter::border_look(std::uint8_t border) const {

@@ -151,7 +151,15 @@ private:
     bool sgr0_ends_line_drawing_;
     bool use_saved_cursor_;
     bool can_shift_;
-    std::array<std::string, 256> texts_;       // the glyph of each code, as the terminal takes it
+    // The glyph of each code as the terminal takes it (at most four bytes of UTF-8), packed: a
+    // frame's cells read it for every character drawn.
+    struct Glyph {
+        std::array<char, 7> bytes{};
+        std::uint8_t length = 0;
+        std::string_view text() const { return {bytes.data(), length}; }
+        void set(std::string_view text);
+    };
+    std::array<Glyph, 256> texts_{};
     std::array<bool, 256> line_drawing_{};     // ... from the line-drawing set
     std::array<Pen, 256> pens_{};              // the rendition of each attribute (no line drawing)
     std::array<bool, 256> invisible_{};        // ... showing nothing of the character
