@@ -849,8 +849,7 @@ CountedMoves::CountedMoves(std::string capability, int first, int counts, std::s
     : capability_(std::move(capability)),
       prefix_(std::move(prefix)),
       first_(first),
-      expanded_(static_cast<std::size_t>(std::max(counts - first, 0))),
-      known_(expanded_.size(), 0) {}
+      expanded_(static_cast<std::size_t>(std::max(counts - first, 0))) {}
 
 const std::string& CountedMoves::expand(int count) const {
     static const std::string none;
@@ -858,8 +857,7 @@ const std::string& CountedMoves::expand(int count) const {
     if (count < first_ || at >= expanded_.size()) return none;
     const std::string expanded = capability_.empty() ? std::string() : codes::expand(capability_, count);
     expanded_[at] = expanded.empty() ? std::string() : prefix_ + expanded;
-    known_[at] = 1;
-    return expanded_[at];
+    return *expanded_[at];
 }
 
 void ScreenWriter::expand_moves() {

@@ -48,7 +48,7 @@ public:
     // Inline: a cursor move weighs several of these, for every move of a frame.
     const std::string& operator[](int count) const {
         const auto at = static_cast<std::size_t>(count - first_);
-        if (at < known_.size() && known_[at]) return expanded_[at];
+        if (at < expanded_.size() && expanded_[at]) return *expanded_[at];
         return expand(count);
     }
 
@@ -58,8 +58,8 @@ private:
     std::string capability_;
     std::string prefix_;
     int first_ = 0;
-    mutable std::vector<std::string> expanded_;  // by count - first
-    mutable std::vector<std::uint8_t> known_;
+    // By count - first; none until first wanted. The flag beside the string: one cache line a look.
+    mutable std::vector<std::optional<std::string>> expanded_;
 };
 
 class ScreenWriter {
