@@ -17,7 +17,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/signalfd.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -28,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -50,14 +50,30 @@ struct EmergencyRestore {
     // The first signal asking the program to end, and the pipe that tells the key reader.
     std::atomic<int> end_signal{0};
     int end_pipe_write = -1;
+    // A resize not yet taken, and the pipe that tells the key reader.
+    std::atomic<bool> resized{false};
+    int resize_pipe_write = -1;
+    // The descriptor the key reader's waiting read uses (a copy of the terminal's), and one of
+    // /dev/null: a signal handler puts the second in the place of the first, so that a read
+    // that has not begun yet when the signal comes returns at once instead of waiting for a key.
+    std::atomic<int> read_fd{-1};
+    int empty_fd = -1;
+    std::atomic<bool> read_cut{false};  // the copy is /dev/null now
 };
 EmergencyRestore emergency;
+
+// From a signal handler: the waiting read returns (one under way is interrupted or restarted
+// by the signal itself, and then reads /dev/null).
+void cut_short_waiting_read() {
+    const int fd = emergency.read_fd;
+    if (fd >= 0 && emergency.empty_fd >= 0 && ::dup3(emergency.empty_fd, fd, O_CLOEXEC) == fd) emergency.read_cut = true;
+}
 
 // Signals that ask the program to end: the first one is handed to the key reader, so that the
 // editor can rescue unsaved text from its main loop; a second one ends the program at once.
 constexpr std::array<int, 4> ending_signals = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
 constexpr std::array<int, 5> fatal_signals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr std::size_t caught_count = ending_signals.size() + fatal_signals.size();
+constexpr std::size_t caught_count = ending_signals.size() + fatal_signals.size() + 1;  // and SIGWINCH
 
 void restore_in_emergency(int signal_number) {
     if (emergency.armed.exchange(false)) {
@@ -83,6 +99,16 @@ void ask_to_end(int signal_number) {
     const int saved_errno = errno;
     const char byte = 1;
     (void)!::write(emergency.end_pipe_write, &byte, 1);
+    cut_short_waiting_read();
+    errno = saved_errno;
+}
+
+void note_resize(int) {
+    const int saved_errno = errno;
+    emergency.resized = true;
+    const char byte = 1;
+    if (emergency.resize_pipe_write >= 0) (void)!::write(emergency.resize_pipe_write, &byte, 1);
+    cut_short_waiting_read();
     errno = saved_errno;
 }
 
@@ -163,9 +189,8 @@ struct Terminal::State {
     int rows = 0;
     int columns = 0;
     termios user_modes{};
-    sigset_t user_mask{};
     std::array<struct sigaction, caught_count> user_handlers{};
-    int resize_fd = -1;
+    std::array<int, 2> resize_pipe{-1, -1};
     std::array<int, 2> end_pipe{-1, -1};
     bool restored = false;
 
@@ -211,11 +236,34 @@ struct Terminal::State {
         emergency.armed = true;
     }
 
+    // The copy of the terminal's descriptor that reads wait on, and /dev/null to cut them short;
+    // without either, every wait is a poll.
+    void prepare_waiting_read() {
+        emergency.empty_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        const int copy = emergency.empty_fd >= 0 ? ::fcntl(input_fd, F_DUPFD_CLOEXEC, 0) : -1;
+        if (copy < 0 && emergency.empty_fd >= 0) {
+            ::close(emergency.empty_fd);
+            emergency.empty_fd = -1;
+        }
+        emergency.read_fd = copy;
+    }
+
     void catch_fatal_signals() {
         if (::pipe2(end_pipe.data(), O_NONBLOCK | O_CLOEXEC) == 0) {
             emergency.end_signal = 0;
             emergency.end_pipe_write = end_pipe[1];
         }
+        if (::pipe2(resize_pipe.data(), O_NONBLOCK | O_CLOEXEC) == 0) {
+            emergency.resized = false;
+            emergency.resize_pipe_write = resize_pipe[1];
+        }
+        // Restarted system calls: a resize must not fail a write or a wait elsewhere; the
+        // waiting read, restarted, reads /dev/null.
+        struct sigaction resize {};
+        resize.sa_handler = note_resize;
+        sigemptyset(&resize.sa_mask);
+        resize.sa_flags = SA_RESTART;
+        sigaction(SIGWINCH, &resize, &user_handlers[caught_count - 1]);
         struct sigaction ending {};
         ending.sa_handler = ask_to_end;
         sigemptyset(&ending.sa_mask);
@@ -235,14 +283,20 @@ struct Terminal::State {
         for (std::size_t i = 0; i < fatal_signals.size(); ++i) {
             sigaction(fatal_signals[i], &user_handlers[ending_signals.size() + i], nullptr);
         }
+        sigaction(SIGWINCH, &user_handlers[caught_count - 1], nullptr);
         emergency.end_pipe_write = -1;
+        emergency.resize_pipe_write = -1;
         for (int& fd : end_pipe) {
             if (fd >= 0) ::close(fd);
             fd = -1;
         }
-        if (resize_fd >= 0) ::close(resize_fd);
-        resize_fd = -1;
-        sigprocmask(SIG_SETMASK, &user_mask, nullptr);
+        for (int& fd : resize_pipe) {
+            if (fd >= 0) ::close(fd);
+            fd = -1;
+        }
+        for (const int fd : {emergency.read_fd.exchange(-1), std::exchange(emergency.empty_fd, -1)}) {
+            if (fd >= 0) ::close(fd);
+        }
     }
 };
 
@@ -256,12 +310,7 @@ Terminal::Terminal(int input_fd, int output_fd) : state_(std::make_unique<State>
 
     s.input_fd = input_fd;
     s.output_fd = output_fd;
-    // Resizes arrive through a descriptor the key reader waits on, not through a handler.
-    sigset_t resize;
-    sigemptyset(&resize);
-    sigaddset(&resize, SIGWINCH);
-    sigprocmask(SIG_BLOCK, &resize, &s.user_mask);
-    s.resize_fd = ::signalfd(-1, &resize, SFD_NONBLOCK | SFD_CLOEXEC);
+    s.prepare_waiting_read();
     s.catch_fatal_signals();
 
     const int colours = colours_of_terminal();
@@ -337,12 +386,37 @@ int Terminal::end_signal() const { return emergency.end_signal; }
 bool Terminal::too_small() const {
     return !state_->restored && (state_->rows < platform::screen_rows || state_->columns < platform::screen_columns);
 }
-int Terminal::resize_fd() const { return state_->resize_fd; }
+int Terminal::resize_fd() const { return state_->resize_pipe[0]; }
+bool Terminal::resize_pending() const { return emergency.resized; }
+
+bool Terminal::reads_wait() const { return emergency.read_fd >= 0; }
+
+long Terminal::read_waiting(std::span<std::uint8_t> into) {
+    const long n = ::read(emergency.read_fd, into.data(), into.size());
+    if (n > 0) return n;
+    if (!emergency.read_cut) {
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) return 0;
+        return -1;  // the end of input or an error of the terminal: it is gone
+    }
+    // Back to the terminal, with the signals held meanwhile: one that comes after finds the
+    // copy in place and cuts the next read short in turn.
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int signal_number : ending_signals) sigaddset(&held, signal_number);
+    sigaddset(&held, SIGWINCH);
+    sigset_t before;
+    sigprocmask(SIG_BLOCK, &held, &before);
+    emergency.read_cut = false;
+    ::dup3(state_->input_fd, emergency.read_fd, O_CLOEXEC);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    return 0;
+}
 
 void Terminal::take_resize() {
     auto& s = *state_;
-    signalfd_siginfo info;
-    while (::read(s.resize_fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+    emergency.resized = false;
+    std::array<char, 64> bytes;
+    while (s.resize_pipe[0] >= 0 && ::read(s.resize_pipe[0], bytes.data(), bytes.size()) > 0) {
     }
     if (s.restored) return;
     std::tie(s.rows, s.columns) = terminal_size(s.output_fd);

@@ -4,7 +4,9 @@
 // only what changed. Keys are read and decoded by TerminalKeyboard. The terminal is restored on
 // every way out: the destructor, a fatal signal, a hang-up.
 // terminal/ sees only platform/ (video memory, key words); only main.cpp sees it.
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -46,9 +48,18 @@ public:
     int end_signal() const;
     // The terminal is smaller than 80 x 25: it shows the notice instead of the screen.
     bool too_small() const;
-    // Readable when the terminal has been resized; `take_resize` reads the event and redraws.
+    // Readable when the terminal has been resized (`resize_pending` until then); `take_resize`
+    // reads the event and redraws.
     int resize_fd() const;
+    bool resize_pending() const;
     void take_resize();
+    // Whether `read_waiting` can be used: one system call that waits for the next bytes and
+    // reads them, where a wait and a read would be two.
+    bool reads_wait() const;
+    // Waits for bytes from the terminal and reads them into `into`: their count; 0 when a signal
+    // to end or a resize came first (see end_signal and resize_pending), or another signal
+    // interrupted the wait; -1 once the terminal is gone.
+    long read_waiting(std::span<std::uint8_t> into);
 
     // Gives the terminal back as the user had it (also done by the destructor).
     void restore();

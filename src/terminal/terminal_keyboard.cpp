@@ -117,43 +117,28 @@ void TerminalKeyboard::take_input(int timeout_ms) {
         const int until_pause = static_cast<int>(std::max<long long>(left, 0));
         wait = wait < 0 ? until_pause : std::min(wait, until_pause);
     }
-    bool input_ready = false;
-    bool resize_ready = false;
-    int ready;
-    if (const int set = wait_set_.open(terminal_.input_fd(), terminal_.resize_fd(), terminal_.end_fd()); set >= 0) {
-        std::array<epoll_event, 3> events;
-        ready = ::epoll_wait(set, events.data(), static_cast<int>(events.size()), wait);
-        for (int i = 0; i < ready; ++i) {
-            const auto& event = events[static_cast<std::size_t>(i)];
-            if (event.data.u32 == 0 && (event.events & (EPOLLIN | EPOLLHUP | EPOLLERR))) input_ready = true;
-            if (event.data.u32 == 1 && (event.events & EPOLLIN)) resize_ready = true;
-        }
+    std::array<std::uint8_t, 4096> chunk;
+    long received = 0;
+    if (wait < 0 && terminal_.reads_wait()) {
+        // Nothing to time: the read itself waits for the next key, a signal cuts it short.
+        received = terminal_.read_waiting(chunk);
     } else {
-        std::array<pollfd, 3> watched = {
-            {{terminal_.input_fd(), POLLIN, 0}, {terminal_.resize_fd(), POLLIN, 0}, {terminal_.end_fd(), POLLIN, 0}}};
-        ready = ::poll(watched.data(), watched.size(), wait);
-        input_ready = ready > 0 && (watched[0].revents & (POLLIN | POLLHUP | POLLERR));
-        resize_ready = ready > 0 && (watched[1].revents & POLLIN);
+        received = wait_and_read(wait, chunk);
     }
-    if (ready < 0 && errno != EINTR) return;
     if (terminal_.end_signal() != 0) {
         buffer_.end_input();
         return;
     }
-    if (resize_ready) terminal_.take_resize();
-    if (input_ready) {
-        std::array<std::uint8_t, 4096> chunk;
-        const auto n = ::read(terminal_.input_fd(), chunk.data(), chunk.size());
-        if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
-            // The terminal is gone: as a hang-up.
-            ::raise(SIGHUP);
-            return;
-        }
-        if (n > 0) {
-            bytes_.insert(bytes_.end(), chunk.begin(), chunk.begin() + n);
-            last_byte_ = steady_clock::now();
-            decode_bytes(in_paste_ ? Input::paused : Input::may_continue);
-        }
+    if (terminal_.resize_pending()) terminal_.take_resize();
+    if (received < 0) {
+        // The terminal is gone: as a hang-up.
+        ::raise(SIGHUP);
+        return;
+    }
+    if (received > 0) {
+        bytes_.insert(bytes_.end(), chunk.begin(), chunk.begin() + received);
+        last_byte_ = steady_clock::now();
+        decode_bytes(in_paste_ ? Input::paused : Input::may_continue);
     }
     if (bytes_.empty()) return;
     const auto quiet = steady_clock::now() - last_byte_;
@@ -161,6 +146,28 @@ void TerminalKeyboard::take_input(int timeout_ms) {
         decode_bytes(Input::timed_out);
     else if (!in_paste_ && quiet >= escape_delay)
         decode_bytes(Input::paused);
+}
+
+long TerminalKeyboard::wait_and_read(int wait, std::span<std::uint8_t> chunk) {
+    bool input_ready = false;
+    int ready;
+    if (const int set = wait_set_.open(terminal_.input_fd(), terminal_.resize_fd(), terminal_.end_fd()); set >= 0) {
+        std::array<epoll_event, 3> events;
+        ready = ::epoll_wait(set, events.data(), static_cast<int>(events.size()), wait);
+        for (int i = 0; i < ready; ++i) {
+            const auto& event = events[static_cast<std::size_t>(i)];
+            if (event.data.u32 == 0 && (event.events & (EPOLLIN | EPOLLHUP | EPOLLERR))) input_ready = true;
+        }
+    } else {
+        std::array<pollfd, 3> watched = {
+            {{terminal_.input_fd(), POLLIN, 0}, {terminal_.resize_fd(), POLLIN, 0}, {terminal_.end_fd(), POLLIN, 0}}};
+        ready = ::poll(watched.data(), watched.size(), wait);
+        input_ready = ready > 0 && (watched[0].revents & (POLLIN | POLLHUP | POLLERR));
+    }
+    if (!input_ready || terminal_.end_signal() != 0) return 0;
+    const auto n = ::read(terminal_.input_fd(), chunk.data(), chunk.size());
+    if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) return -1;
+    return std::max<long>(n, 0);
 }
 
 std::optional<platform::KeyWord> TerminalKeyboard::key_status(platform::KeyService service) {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "platform/key_buffer.hpp"
@@ -35,6 +36,9 @@ public:
 private:
     // Waits up to `timeout_ms` (-1: without limit) for bytes, reads them and decodes what they hold.
     void take_input(int timeout_ms);
+    // Waits up to `wait` ms for the terminal, a resize or a signal to end, then reads what the
+    // terminal has: the count of bytes read, 0 for none, -1 once the terminal is gone.
+    long wait_and_read(int wait, std::span<std::uint8_t> chunk);
     void decode_bytes(Input input);
     void queue_mouse(const MouseReport& report);
     // Waits until the buffer holds something for the service or the input has ended.

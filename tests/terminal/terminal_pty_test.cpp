@@ -1,6 +1,7 @@
 // The front end on a pseudo-terminal: bytes typed at one end become key words, video memory
 // comes out at the other as glyphs and colours.
 #include <fcntl.h>
+#include <pthread.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "terminal/terminal.hpp"
 #include "terminal/terminal_codes.hpp"
@@ -309,6 +311,55 @@ TEST_F(TerminalOnPty, ASecondSignalToEndEndsTheProgramAtOnce) {
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGHUP);
     EXPECT_NE(received("\x1b[?1049l").find("\x1b[?1049l"), std::string::npos) << "the terminal is given back";
+}
+
+// The read that waits for a key is cut short by a signal that comes while it waits (sent to the
+// waiting thread, as the program's only thread gets it): a signal to end ends the input, a
+// resize redraws and the read goes on waiting.
+TEST_F(TerminalOnPty, ASignalWhileTheReadWaitsIsTakenAtOnce) {
+    for (const int signal_number : {SIGWINCH, SIGTERM}) {
+        SCOPED_TRACE(signal_number);
+        ::tcflush(slave_, TCIFLUSH);
+        Terminal terminal(slave_, slave_);
+        platform::Video video(3, 8);
+        terminal.show(video);
+        TerminalKeyboard keyboard(terminal);
+        EXPECT_EQ(keyboard.key_status(KeyService::enhanced), std::nullopt);
+        forget_received();
+        const pthread_t reader = ::pthread_self();
+        std::thread sender([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (signal_number == SIGWINCH) set_size(100, 30);
+            ::pthread_kill(reader, signal_number);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            type("c");
+        });
+        if (signal_number == SIGWINCH) {
+            EXPECT_EQ(keyboard.read_key(KeyService::enhanced), 0x2E63);
+            EXPECT_NE(received("\x1b[2J").find("\x1b[2J"), std::string::npos) << "redrawn for the new size";
+        } else {
+            EXPECT_THROW(keyboard.read_key(KeyService::enhanced), platform::InputEnded);
+            EXPECT_EQ(terminal.end_signal(), SIGTERM);
+        }
+        sender.join();
+        set_size(80, 25);
+    }
+}
+
+// A resize taken while no read waits (by a look at the key status) leaves the next read to
+// wait for the next key: it is no end of input.
+TEST_F(TerminalOnPty, AResizeTakenBetweenReadsLeavesTheNextKeyToBeRead) {
+    Terminal terminal(slave_, slave_);
+    platform::Video video(3, 8);
+    terminal.show(video);
+    TerminalKeyboard keyboard(terminal);
+    set_size(100, 30);
+    ::raise(SIGWINCH);
+    EXPECT_EQ(keyboard.key_status(KeyService::enhanced), std::nullopt);
+    type("c");
+    EXPECT_EQ(keyboard.read_key(KeyService::enhanced), 0x2E63);
+    EXPECT_EQ(terminal.end_signal(), 0);
+    set_size(80, 25);
 }
 
 // The terminal's input ends (the other end closed): as a hang-up.
