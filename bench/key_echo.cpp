@@ -1,13 +1,13 @@
 // The least a full-screen program can cost per key in the peer comparison: it reads each key and
-// answers it with one frame of 80 bytes, and does nothing else (one wait, one read, one write a
+// answers it with one frame of 80 bytes, and does nothing else (one read that waits, one write a
 // key). What it costs is the terminal's and the scheduler's share of every key, which no editor
 // can go below; compare.py measures it beside talvek and vim.
 //     key_echo FILE   (the file is not read; the name is for the same command line as an editor)
-#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <string_view>
 
 int main() {
@@ -23,9 +23,9 @@ int main() {
     frame.fill('x');
     std::array<char, 4096> keys;
     for (;;) {
-        pollfd input{0, POLLIN, 0};
-        if (::poll(&input, 1, -1) < 0) continue;
-        if (::read(0, keys.data(), keys.size()) <= 0) return 0;
+        const auto n = ::read(0, keys.data(), keys.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return 0;
         if (::write(1, frame.data(), frame.size()) < 0) return 1;
     }
 }
