@@ -393,6 +393,8 @@ ScreenWriter::ScreenWriter(codes::Capabilities capabilities, ColourDepth depth, 
         erase_background_[attribute] = erase_shows_as(pens_[attribute]) ? pens_[attribute].background : no_erase;
     }
     expand_moves();
+    // Room for what most frames send, so that the bytes are not moved as they grow.
+    frame_bytes_.reserve(1024);
     if (depth != ColourDepth::monochrome) {
         foreground_ = CountedMoves(codes_.setaf, 0, 256);
         background_ = CountedMoves(codes_.setab, 0, 256);
@@ -417,12 +419,12 @@ void ScreenWriter::forget() {
     shown_.visibility = visibility;
 }
 
-std::string ScreenWriter::update(const Frame& frame) {
-    std::string bytes;
-    // Room for what most frames send, so that the bytes are not moved as they grow.
-    bytes.reserve(1024);
+const std::string& ScreenWriter::update(const Frame& frame) {
+    // One buffer for every frame: no allocation a key, and its room stays for the largest frame.
+    std::string& bytes = frame_bytes_;
+    bytes.clear();
     if (!shown_.cells_known) {
-        bytes = pen_change(std::nullopt, Pen{}) + codes_.clear;
+        bytes.assign(pen_change(std::nullopt, Pen{})).append(codes_.clear);
         shown_.pen = Pen{};
         shown_.cursor = CursorPosition{0, 0};
         shown_.stale.fill(1);

@@ -75,8 +75,8 @@ public:
     // The bytes that bring the terminal from what it shows to `frame`: rows that moved up or
     // down moved with the terminal's own line scrolling where it has it, then only the cells
     // that changed, each rendition change once, the shortest cursor moves, and the cursor left
-    // where the frame has it.
-    std::string update(const Frame& frame);
+    // where the frame has it. The bytes stay as they are until the next update.
+    const std::string& update(const Frame& frame);
     // Clears the terminal and shows `text` at the top left, the cursor hidden; the next update
     // draws everything again.
     std::string notice(std::string_view text);
@@ -185,6 +185,7 @@ private:
     mutable std::unordered_map<int, ShiftBytes> shifts_;                  // by region and count
     std::vector<int> changes_;                  // the cells an update looks at: those that differ
     std::vector<int> sorted_changes_;           // ... by colour, as they are drawn
+    std::string frame_bytes_;                   // what the last update sends
     Shown shown_;
 };
 

@@ -212,11 +212,12 @@ struct Terminal::State {
             return;
         }
         notice_shown = false;
-        std::string bytes = writer->update(Frame{video->memory(), video->cursor(), video->cursor_visible(), video->border()});
+        const std::string& bytes = writer->update(Frame{video->memory(), video->cursor(), video->cursor_visible(), video->border()});
         const auto style = video->block_cursor() ? codes::CursorStyle::block : codes::CursorStyle::underline;
         if (cursor_styles && style != cursor_style) {
-            bytes += codes::cursor_style(style);
             cursor_style = style;
+            write_all(output_fd, bytes + std::string(codes::cursor_style(style)));
+            return;
         }
         write_all(output_fd, bytes);
     }
