@@ -1,6 +1,6 @@
 #pragma once
-// The terminal the editor runs in. ncurses sets it up and gives it back (terminfo, modes, the
-// alternate screen); the screen writer draws the 80 x 25 cells of video memory on it, sending
+// The terminal the editor runs in, set up from its terminfo description and given back (modes,
+// the alternate screen); the screen writer draws the 80 x 25 cells of video memory on it, sending
 // only what changed. Keys are read and decoded by TerminalKeyboard. The terminal is restored on
 // every way out: the destructor, a fatal signal, a hang-up.
 // terminal/ sees only platform/ (video memory, key words); only main.cpp sees it.
