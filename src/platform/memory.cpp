@@ -83,7 +83,6 @@ Result<BlockHandle> Memory::allocate(Paragraphs paragraphs, Paragraphs* largest)
     if (largest) *largest = refuse_ ? 0 : largest_now;
     if (refuse_ || paragraphs == 0 || paragraphs + 1 > free_) return DosError::insufficient_memory;
     Block block;
-    block.in_use = true;
     block.size = std::size_t{paragraphs} * paragraph_bytes;
     if (const auto offset = place_in_stretch(block.size)) {
         block.offset = *offset;
@@ -93,7 +92,7 @@ Result<BlockHandle> Memory::allocate(Paragraphs paragraphs, Paragraphs* largest)
     }
     free_ -= paragraphs + 1;
     for (std::size_t i = 0; i < blocks_.size(); ++i) {
-        if (!blocks_[i].in_use) {
+        if (!blocks_[i].in_use()) {
             blocks_[i] = std::move(block);
             return BlockHandle{static_cast<std::uint16_t>(i + 1)};
         }
@@ -103,7 +102,7 @@ Result<BlockHandle> Memory::allocate(Paragraphs paragraphs, Paragraphs* largest)
 }
 
 DosError Memory::release(BlockHandle block) {
-    if (block.id == 0 || block.id > blocks_.size() || !blocks_[block.id - 1].in_use) return DosError::invalid_function;
+    if (block.id == 0 || block.id > blocks_.size() || !blocks_[block.id - 1].in_use()) return DosError::invalid_function;
     Block& slot = blocks_[block.id - 1];
     free_ += static_cast<Paragraphs>(slot.size / paragraph_bytes) + 1;
     // A block given out again reads zero, as a fresh one does.
@@ -113,20 +112,20 @@ DosError Memory::release(BlockHandle block) {
 }
 
 std::span<std::uint8_t> Memory::bytes(BlockHandle block) {
-    if (block.id == 0 || block.id > blocks_.size() || !blocks_[block.id - 1].in_use) return {};
+    if (block.id == 0 || block.id > blocks_.size() || !blocks_[block.id - 1].in_use()) return {};
     Block& found = blocks_[block.id - 1];
     return found.own ? found.own.span() : stretch_.subspan(found.offset, found.size);
 }
 
 std::span<const std::uint8_t> Memory::bytes(BlockHandle block) const {
-    if (block.id == 0 || block.id > blocks_.size() || !blocks_[block.id - 1].in_use) return {};
+    if (block.id == 0 || block.id > blocks_.size() || !blocks_[block.id - 1].in_use()) return {};
     const Block& found = blocks_[block.id - 1];
     return found.own ? found.own.span() : std::span<const std::uint8_t>(stretch_.subspan(found.offset, found.size));
 }
 
 std::size_t Memory::blocks_in_use() const {
     std::size_t count = 0;
-    for (const auto& block : blocks_) count += block.in_use ? 1 : 0;
+    for (const auto& block : blocks_) count += block.in_use() ? 1 : 0;
     return count;
 }
 

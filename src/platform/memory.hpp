@@ -112,13 +112,13 @@ private:
     Paragraphs program_extra_ = 0; // paragraphs the program block holds beyond its image
     Paragraphs free_;
     bool refuse_ = false;
-    // A block in use: its place in the stretch, or its own bytes from the heap.
+    // A block in use (no block is empty): its place in the stretch, or its own bytes from the heap.
     struct Block {
-        bool in_use = false;
         std::size_t offset = 0;
         std::size_t size = 0;
         ZeroedBytes own;
-        bool in_stretch() const { return in_use && !own; }
+        bool in_use() const { return size != 0; }
+        bool in_stretch() const { return in_use() && !own; }
         std::size_t end() const { return offset + size; }
     };
     friend class SideBytes;

@@ -55,6 +55,18 @@ char without_line_drawing(char letter) {
     }
 }
 
+// `count` times the one-step capability `one` or the counted `counted` for `count`, whichever is
+// shorter (the repeated one on a tie); "" when the terminal has neither.
+std::string shorter_of(const std::string& one, const std::string& counted, int count) {
+    std::string with_count = codes::expand(counted, count);
+    std::string ones;
+    if (!one.empty()) {
+        for (int i = 0; i < count; ++i) ones += one;
+    }
+    if (with_count.empty() || (!ones.empty() && ones.size() <= with_count.size())) return ones;
+    return with_count;
+}
+
 // The furthest a cursor move writes cells again instead of sending a move.
 constexpr int longest_rewrite = 4;
 
@@ -346,16 +358,9 @@ ScreenWriter::ScreenWriter(codes::Capabilities capabilities, ColourDepth depth, 
     const bool by_region = !codes_.csr.empty() && (!codes_.ind.empty() || !codes_.indn.empty()) &&
                            (!codes_.ri.empty() || !codes_.rin.empty());
     can_shift_ = by_lines || by_region;
-    // The shorter of the one-cell string repeated and the counted one.
     const auto by_count = [](const std::string& one, const std::string& counted) {
         std::vector<std::string> strings(most_cells_slid + 1);
-        for (int count = 1; count <= most_cells_slid; ++count) {
-            std::string ones;
-            for (int i = 0; i < count && !one.empty(); ++i) ones += one;
-            const std::string with_count = codes::expand(counted, count);
-            strings[static_cast<std::size_t>(count)] =
-                with_count.empty() || (!ones.empty() && ones.size() <= with_count.size()) ? ones : with_count;
-        }
+        for (int count = 1; count <= most_cells_slid; ++count) strings[static_cast<std::size_t>(count)] = shorter_of(one, counted, count);
         return strings;
     };
     delete_ = by_count(codes_.dch1, codes_.dch);
@@ -619,15 +624,7 @@ const ScreenWriter::ShiftBytes& ScreenWriter::shift_bytes(const Shift& shift) co
 // setting the scroll region back homes it.
 ScreenWriter::ShiftBytes ScreenWriter::make_shift_bytes(const Shift& shift) const {
     const int count = std::abs(shift.rows);
-    const auto repeated = [count](const std::string& one, const std::string& counted) {
-        std::string with_count = codes::expand(counted, count);
-        std::string ones;
-        if (!one.empty()) {
-            for (int i = 0; i < count; ++i) ones += one;
-        }
-        if (with_count.empty() || (!ones.empty() && ones.size() <= with_count.size())) return ones;
-        return with_count;
-    };
+    const auto repeated = [count](const std::string& one, const std::string& counted) { return shorter_of(one, counted, count); };
     ShiftBytes by_lines;
     const auto remove = repeated(codes_.dl1, codes_.dl);
     const auto insert = repeated(codes_.il1, codes_.il);
@@ -891,15 +888,14 @@ std::string_view ScreenWriter::cursor_move(const std::optional<CursorPosition>& 
     };
     if (!from) return *best;
     static const std::string none;
-    const auto at = [](const CountedMoves& moves, int count) -> const std::string& { return moves[count]; };
     if (from->row == to.row) {
         const int distance = to.column - from->column;
-        if (distance > 0) consider(at(right_, distance));
-        if (distance < 0) consider(at(left_, -distance));
+        if (distance > 0) consider(right_[distance]);
+        if (distance < 0) consider(left_[-distance]);
         if (distance == -1) consider(codes_.cub1);
-        consider(at(column_, to.column));
+        consider(column_[to.column]);
         if (to.column == 0) consider(codes_.cr);
-        else consider(at(home_right_, to.column));
+        else consider(home_right_[to.column]);
     } else {
         const int distance = to.row - from->row;
         // Up or down, then to the column in that row: often shorter than an address. One row
@@ -911,16 +907,16 @@ std::string_view ScreenWriter::cursor_move(const std::optional<CursorPosition>& 
             bool keeps_column;
         };
         const std::array<Vertical, 2> verticals = {{
-            {distance > 0 ? &at(down_, distance) : &at(up_, -distance), true},
+            {distance > 0 ? &down_[distance] : &up_[-distance], true},
             {distance == 1 ? &codes_.cud1 : distance == -1 ? &codes_.cuu1 : &none, distance == -1},
         }};
-        const std::string* absolute = to.column == 0 && !codes_.cr.empty() ? &codes_.cr : &at(column_, to.column);
+        const std::string* absolute = to.column == 0 && !codes_.cr.empty() ? &codes_.cr : &column_[to.column];
         if (to.column != 0) {
-            const std::string& home_right = at(home_right_, to.column);
+            const std::string& home_right = home_right_[to.column];
             if (!home_right.empty() && (absolute->empty() || home_right.size() < absolute->size())) absolute = &home_right;
         }
         const int sideways = to.column - from->column;
-        const std::string& step = sideways > 0 ? at(right_, sideways) : at(left_, -sideways);
+        const std::string& step = sideways > 0 ? right_[sideways] : left_[-sideways];
         const std::string* up_or_down = nullptr;
         const std::string* across = nullptr;
         std::size_t shortest = best->size();
